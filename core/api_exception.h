@@ -1,0 +1,28 @@
+// Failures of backend operations.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The backend refused or answered something unreadable; the message is shown to the agent as it is.
+class ApiException : public std::exception
+{
+public:
+    explicit ApiException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The network failed or a time-out passed; shown after the screen's own prefix.
+class NetworkError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text a screen shows for a failure: an ApiException's message alone, anything else after `prefix`.
+QString failureText(const std::exception &error, const QString &prefix);

@@ -1,0 +1,133 @@
+#include "app_config.h"
+
+#include <algorithm>
+
+AppConfig::AppConfig(std::unique_ptr<SecureStore> store) : m_store(std::move(store)) {}
+
+QCoro::Task<> AppConfig::load()
+{
+    // Each read stands alone: a failing key keeps its default and the next is still read.
+    try {
+        m_baseUrl = co_await m_store->read(SettingsKey::baseUrl);
+    } catch (const std::exception &) {
+    }
+    try {
+        m_apiKey = co_await m_store->read(SettingsKey::apiKey);
+    } catch (const std::exception &) {
+    }
+    try {
+        m_themeColorName = co_await m_store->read(SettingsKey::themeColor);
+    } catch (const std::exception &) {
+    }
+    try {
+        const QString text = (co_await m_store->read(SettingsKey::dashScale)).value_or(QString());
+        bool ok = false;
+        const double scale = text.toDouble(&ok);
+        if (ok && scale >= kMinDashScale && scale <= kMaxDashScale) m_dashScale = scale;
+    } catch (const std::exception &) {
+    }
+}
+
+bool AppConfig::isConfigured() const
+{
+    return m_baseUrl && !m_baseUrl->isEmpty() && m_apiKey && !m_apiKey->isEmpty();
+}
+
+QString AppConfig::apiBase() const
+{
+    QString base = m_baseUrl.value_or(QString()).trimmed();
+    if (base.endsWith(u'/')) base.chop(1);
+    if (base.endsWith(QStringLiteral("/norvi-api"))) return base;
+    return base + QStringLiteral("/norvi-api");
+}
+
+QCoro::Task<> AppConfig::save(QString baseUrl, QString apiKey)
+{
+    m_baseUrl = baseUrl.trimmed();
+    m_apiKey = apiKey.trimmed();
+    co_await m_store->write(SettingsKey::baseUrl, *m_baseUrl);
+    co_await m_store->write(SettingsKey::apiKey, *m_apiKey);
+}
+
+QCoro::Task<> AppConfig::saveThemeColor(QString name)
+{
+    m_themeColorName = name;
+    co_await m_store->write(SettingsKey::themeColor, name);
+}
+
+QCoro::Task<> AppConfig::saveDashScale(double scale)
+{
+    m_dashScale = std::clamp(scale, kMinDashScale, kMaxDashScale);
+    co_await m_store->write(SettingsKey::dashScale, QString::number(m_dashScale));
+}
+
+QCoro::Task<std::optional<AuthResult>> AppConfig::loadSession()
+{
+    const std::optional<QString> text = co_await m_store->read(SettingsKey::agentSession);
+    if (!text || text->isEmpty()) co_return std::nullopt;
+    const Json value = parseJsonText(*text);
+    if (!value.is_object()) co_return std::nullopt;
+    try {
+        co_return AuthResult::fromJson(value);
+    } catch (const DecodeError &) {
+        co_return std::nullopt; // a damaged session is no session
+    }
+}
+
+QCoro::Task<> AppConfig::saveSession(AuthResult session)
+{
+    co_await m_store->write(SettingsKey::agentSession, QString::fromUtf8(jsonBytes(session.toJson())));
+}
+
+QCoro::Task<> AppConfig::clearSession()
+{
+    co_await m_store->remove(SettingsKey::agentSession);
+}
+
+QCoro::Task<> AppConfig::saveFormDefaults(QMap<qint64, QString> defaults)
+{
+    Json object = Json::object();
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        object[std::to_string(it.key())] = jsonString(it.value());
+    co_await m_store->write(SettingsKey::formDefaults, QString::fromUtf8(jsonBytes(object)));
+}
+
+QCoro::Task<QMap<qint64, QString>> AppConfig::loadFormDefaults()
+{
+    QMap<qint64, QString> result;
+    const std::optional<QString> text = co_await m_store->read(SettingsKey::formDefaults);
+    if (!text || text->isEmpty()) co_return result;
+    const Json value = parseJsonText(*text);
+    if (!value.is_object()) co_return result;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (const auto id = parseInteger(QString::fromStdString(it.key())))
+            result.insert(*id, jsonText(it.value()));
+    co_return result;
+}
+
+QCoro::Task<> AppConfig::saveWaCache(Json cache)
+{
+    co_await m_store->write(SettingsKey::waCache, QString::fromUtf8(jsonBytes(cache)));
+}
+
+QCoro::Task<std::optional<Json>> AppConfig::loadWaCache()
+{
+    const std::optional<QString> text = co_await m_store->read(SettingsKey::waCache);
+    if (!text || text->isEmpty()) co_return std::nullopt;
+    Json value = parseJsonText(*text);
+    if (!value.is_object()) co_return std::nullopt;
+    co_return value;
+}
+
+QCoro::Task<std::optional<QString>> AppConfig::readValue(QString key)
+{
+    co_return co_await m_store->read(key);
+}
+QCoro::Task<> AppConfig::writeValue(QString key, QString value)
+{
+    co_await m_store->write(key, value);
+}
+QCoro::Task<> AppConfig::removeValue(QString key)
+{
+    co_await m_store->remove(key);
+}

@@ -1,0 +1,67 @@
+// The one settings object of the process: server address, API key, theme colour, the
+// customer-data text scale, the agent session and the remembered form values, all kept
+// in the protected store.
+#pragma once
+
+#include "json_text.h"
+#include "models.h"
+#include "secure_store.h"
+
+#include <QMap>
+#include <memory>
+
+class AppConfig
+{
+public:
+    static constexpr double kMinDashScale = 0.8;
+    static constexpr double kMaxDashScale = 2.5;
+
+    explicit AppConfig(std::unique_ptr<SecureStore> store);
+
+    QCoro::Task<> load();
+    bool isConfigured() const;
+    QString apiBase() const;
+
+    QCoro::Task<> save(QString baseUrl, QString apiKey);
+    QCoro::Task<> saveThemeColor(QString name);
+    QCoro::Task<> saveDashScale(double scale);
+
+    QCoro::Task<std::optional<AuthResult>> loadSession();
+    QCoro::Task<> saveSession(AuthResult session);
+    QCoro::Task<> clearSession();
+
+    QCoro::Task<> saveFormDefaults(QMap<qint64, QString> defaults);
+    QCoro::Task<QMap<qint64, QString>> loadFormDefaults();
+
+    QCoro::Task<> saveWaCache(Json cache);
+    QCoro::Task<std::optional<Json>> loadWaCache();
+
+    // Free keys for later settings; written and read like the others.
+    QCoro::Task<std::optional<QString>> readValue(QString key);
+    QCoro::Task<> writeValue(QString key, QString value);
+    QCoro::Task<> removeValue(QString key);
+
+    const std::optional<QString> &baseUrl() const { return m_baseUrl; }
+    const std::optional<QString> &apiKey() const { return m_apiKey; }
+    const std::optional<QString> &themeColorName() const { return m_themeColorName; }
+    double dashScale() const { return m_dashScale; }
+
+    SecureStore &store() { return *m_store; }
+
+private:
+    std::unique_ptr<SecureStore> m_store;
+    std::optional<QString> m_baseUrl;
+    std::optional<QString> m_apiKey;
+    std::optional<QString> m_themeColorName;
+    double m_dashScale = 1.0;
+};
+
+namespace SettingsKey {
+inline const QString baseUrl = QStringLiteral("norvi_base_url");
+inline const QString apiKey = QStringLiteral("norvi_api_key");
+inline const QString themeColor = QStringLiteral("norvi_theme_color");
+inline const QString dashScale = QStringLiteral("norvi_dash_scale");
+inline const QString agentSession = QStringLiteral("norvi_agent_session");
+inline const QString formDefaults = QStringLiteral("norvi_form_defaults");
+inline const QString waCache = QStringLiteral("norvi_wa_cache");
+} // namespace SettingsKey

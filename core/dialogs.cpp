@@ -1,0 +1,106 @@
+#include "dialogs.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+DialogRequest::DialogRequest(QString kind, QVariantMap params, QObject *parent)
+    : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params))
+{
+}
+
+void DialogRequest::resolve(const QVariant &answer)
+{
+    if (m_settled) return;
+    m_settled = true;
+    emit settled(answer);
+}
+
+Dialogs::Dialogs(QObject *parent) : QObject(parent) {}
+
+QList<QObject *> Dialogs::openRequests() const
+{
+    QList<QObject *> list;
+    for (DialogRequest *request : m_open)
+        list.append(request);
+    return list;
+}
+
+bool Dialogs::dismissTop()
+{
+    if (m_open.isEmpty()) return false;
+    m_open.back()->dismiss();
+    return true;
+}
+
+QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params)
+{
+    auto *request = new DialogRequest(std::move(kind), std::move(params), this);
+    QVariant answer;
+    connect(request, &DialogRequest::settled, this, [this, request, &answer](const QVariant &value) {
+        answer = value;
+        m_open.removeOne(request);
+        // Queued: the page that resolved the request may still be inside its own handler.
+        QMetaObject::invokeMethod(this, &Dialogs::openChanged, Qt::QueuedConnection);
+        request->deleteLater();
+    });
+    m_open.append(request);
+    emit openChanged();
+    emit requested(request);
+    if (m_script) m_script(request);
+    if (!request->isSettled()) co_await qCoro(request, &DialogRequest::settled);
+    co_return answer;
+}
+
+QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString okLabel, QString cancelLabel)
+{
+    QVariantMap params{{QStringLiteral("title"), title},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("okLabel"), okLabel},
+                       {QStringLiteral("cancelLabel"), cancelLabel}};
+    const QVariant answer = co_await ask(QStringLiteral("confirm"), std::move(params));
+    co_return answer.toBool();
+}
+
+QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options)
+{
+    QVariantMap params{{QStringLiteral("title"), title}, {QStringLiteral("options"), options}};
+    const QVariant answer = co_await ask(QStringLiteral("choose"), std::move(params));
+    bool ok = false;
+    const int index = answer.toInt(&ok);
+    if (!answer.isValid() || !ok || index < 0 || index >= options.size()) co_return std::nullopt;
+    co_return index;
+}
+
+QCoro::Task<std::optional<QDate>> Dialogs::pickDate(QDate initial, QDate first, QDate last)
+{
+    QVariantMap params{{QStringLiteral("initial"), initial},
+                       {QStringLiteral("first"), first},
+                       {QStringLiteral("last"), last}};
+    const QVariant answer = co_await ask(QStringLiteral("date"), std::move(params));
+    const QDate date = answer.toDate();
+    if (!date.isValid()) co_return std::nullopt;
+    co_return date;
+}
+
+QCoro::Task<std::optional<QTime>> Dialogs::pickTime(QTime initial)
+{
+    QVariantMap params{{QStringLiteral("initial"), initial}};
+    const QVariant answer = co_await ask(QStringLiteral("time"), std::move(params));
+    const QTime time = answer.toTime();
+    if (!answer.isValid() || !time.isValid()) co_return std::nullopt;
+    co_return time;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> Dialogs::pickDateRange(QDate from, QDate to, QDate first,
+                                                                           QDate last)
+{
+    QVariantMap params{{QStringLiteral("from"), from},
+                       {QStringLiteral("to"), to},
+                       {QStringLiteral("first"), first},
+                       {QStringLiteral("last"), last}};
+    const QVariant answer = co_await ask(QStringLiteral("dateRange"), std::move(params));
+    const QVariantList range = answer.toList();
+    if (range.size() != 2 || !range[0].toDate().isValid() || !range[1].toDate().isValid())
+        co_return std::nullopt;
+    co_return std::pair{range[0].toDate(), range[1].toDate()};
+}

@@ -1,0 +1,83 @@
+// How a screen asks the agent something and waits for the answer. QML renders the open
+// requests (top one last) and resolves them; tests answer them from a script.
+#pragma once
+
+#include <QCoroTask>
+#include <QDate>
+#include <QObject>
+#include <QQmlEngine>
+#include <QTime>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class DialogRequest : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by Dialogs")
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QVariantMap params READ params CONSTANT)
+
+public:
+    DialogRequest(QString kind, QVariantMap params, QObject *parent = nullptr);
+
+    QString kind() const { return m_kind; }
+    QVariantMap params() const { return m_params; }
+    bool isSettled() const { return m_settled; }
+
+    // The agent's answer; an invalid QVariant means dismissed.
+    Q_INVOKABLE void resolve(const QVariant &answer);
+    Q_INVOKABLE void dismiss() { resolve(QVariant()); }
+
+signals:
+    void settled(const QVariant &answer);
+
+private:
+    QString m_kind;
+    QVariantMap m_params;
+    bool m_settled = false;
+};
+
+class Dialogs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the application")
+    Q_PROPERTY(QList<QObject *> open READ openRequests NOTIFY openChanged)
+    Q_PROPERTY(int count READ count NOTIFY openChanged)
+
+public:
+    using Script = std::function<void(DialogRequest *)>;
+
+    explicit Dialogs(QObject *parent = nullptr);
+
+    // The generic request every kind goes through; resumes with the answer (invalid when dismissed).
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap params);
+
+    // Ready-made kinds.
+    QCoro::Task<bool> confirm(QString title, QString text, QString okLabel = QStringLiteral("OK"),
+                              QString cancelLabel = QStringLiteral("Cancelar"));
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options);
+    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last);
+    QCoro::Task<std::optional<QTime>> pickTime(QTime initial);
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickDateRange(QDate from, QDate to, QDate first,
+                                                                      QDate last);
+
+    QList<QObject *> openRequests() const;
+    int count() const { return int(m_open.size()); }
+    DialogRequest *top() const { return m_open.isEmpty() ? nullptr : m_open.back(); }
+    // Escape: dismisses the top request; false when none is open.
+    Q_INVOKABLE bool dismissTop();
+
+    // Tests answer requests here, synchronously or later.
+    void setScript(Script script) { m_script = std::move(script); }
+
+signals:
+    void openChanged();
+    void requested(DialogRequest *request);
+
+private:
+    QList<DialogRequest *> m_open;
+    Script m_script;
+};

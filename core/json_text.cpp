@@ -1,0 +1,61 @@
+#include "json_text.h"
+
+QString jsonText(const Json &value)
+{
+    if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string &>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<qint64> parseInteger(const QString &text)
+{
+    if (text.isEmpty()) return std::nullopt;
+    int start = (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    if (start == text.size()) return std::nullopt;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    bool ok = false;
+    // QString::toLongLong rejects a leading '+', so strip it first.
+    const qint64 value = (text.front() == u'+' ? text.mid(1) : text).toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+const Json *jsonMember(const Json &object, const char *key)
+{
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const Json *jsonPresent(const Json &object, const char *key)
+{
+    const Json *member = jsonMember(object, key);
+    return member && !member->is_null() ? member : nullptr;
+}
+
+std::optional<QString> jsonOptionalText(const Json &object, const char *key)
+{
+    if (const Json *member = jsonPresent(object, key)) return jsonText(*member);
+    return std::nullopt;
+}
+
+std::optional<qint64> jsonOptionalInteger(const Json &object, const char *key)
+{
+    if (const Json *member = jsonPresent(object, key)) return parseInteger(jsonText(*member));
+    return std::nullopt;
+}
+
+Json parseJsonBytes(const QByteArray &bytes)
+{
+    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+}
+
+Json parseJsonText(const QString &text)
+{
+    return parseJsonBytes(text.toUtf8());
+}
+
+QByteArray jsonBytes(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}

@@ -1,0 +1,26 @@
+#include "memory_store.h"
+
+QCoro::Task<std::optional<QString>> MemoryStore::read(QString key)
+{
+    log.append(QStringLiteral("read ") + key);
+    if (failAll || failingReads.contains(key)) throw StoreError("store unavailable");
+    const auto it = values.constFind(key);
+    if (it == values.constEnd()) co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<> MemoryStore::write(QString key, QString value)
+{
+    log.append(QStringLiteral("write ") + key);
+    if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemoryStore::remove(QString key)
+{
+    log.append(QStringLiteral("remove ") + key);
+    if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
+    values.remove(key);
+    co_return;
+}

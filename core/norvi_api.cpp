@@ -1,0 +1,191 @@
+#include "norvi_api.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+// Transport and proxy failures; the other reply errors only restate the HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
+           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
+}
+
+// Aborts a reply when its time-out passes; remembers that it did.
+class ReplyDeadline
+{
+public:
+    ReplyDeadline(QNetworkReply *reply, NorviApi::Timeout timeout)
+    {
+        if (!timeout) return;
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, reply, [this, reply] {
+            m_expired = true;
+            reply->abort();
+        });
+        m_timer.start(*timeout);
+    }
+    bool expired() const { return m_expired; }
+
+private:
+    QTimer m_timer;
+    bool m_expired = false;
+};
+
+HttpAnswer finish(QNetworkReply *reply, const ReplyDeadline &deadline, QByteArray body)
+{
+    if (deadline.expired()) throw NetworkError("tempo esgotado aguardando o servidor");
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(reply->error()))
+        throw NetworkError(reply->errorString().toStdString());
+    return HttpAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                      std::move(body)};
+}
+
+QString decodeBody(const HttpAnswer &answer, bool *ok)
+{
+    const QList<QByteArray> parts = answer.contentType.split(';');
+    const QByteArray media = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed();
+        if (param.toLower().startsWith("charset=")) charset = param.mid(8).trimmed().replace('"', "");
+    }
+    *ok = true;
+    std::optional<QStringConverter::Encoding> encoding;
+    if (charset.isEmpty() && media == "application/json")
+        encoding = QStringConverter::Utf8;
+    else if (!charset.isEmpty())
+        encoding = QStringConverter::encodingForName(charset.constData());
+    if (!encoding) return QString::fromLatin1(answer.body);
+    QStringDecoder decoder(*encoding);
+    QString text = decoder(answer.body);
+    *ok = !decoder.hasError();
+    return text;
+}
+
+const Json *failureMessage(const Json &decoded, const char *key)
+{
+    const Json *holder = jsonMember(decoded, key);
+    if (!holder || !holder->is_object()) return nullptr;
+    const Json *failure = jsonMember(*holder, "failure");
+    if (!failure || !failure->is_object()) return nullptr;
+    return jsonPresent(*failure, "message");
+}
+
+} // namespace
+
+NorviApi::NorviApi(AppConfig &config) : m_config(config) {}
+
+QUrl NorviApi::uri(const QString &path) const
+{
+    return QUrl(m_config.apiBase() + path);
+}
+
+QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::optional<Json> body,
+                                       bool withHeaders, Timeout timeout)
+{
+    QNetworkRequest request(uri(path));
+    if (withHeaders) {
+        request.setRawHeader("X-API-Key", m_config.apiKey().value_or(QString()).toUtf8());
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Accept", "application/json");
+    }
+    const QByteArray payload = body ? jsonBytes(*body) : QByteArray();
+    QNetworkReply *reply =
+        body ? m_http.sendCustomRequest(request, method, payload) : m_http.sendCustomRequest(request, method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    ReplyDeadline deadline(reply, timeout);
+    co_await qCoro(reply).waitForFinished();
+    co_return finish(reply, deadline, reply->readAll());
+}
+
+QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
+{
+    const HttpAnswer answer =
+        co_await send(std::move(method), std::move(path), std::move(body), true, timeout);
+    co_return decode(answer);
+}
+
+QCoro::Task<Json> NorviApi::get(QString path, Timeout timeout)
+{
+    co_return co_await frame("GET", std::move(path), std::nullopt, timeout);
+}
+
+QCoro::Task<Json> NorviApi::post(QString path, Json body, Timeout timeout)
+{
+    co_return co_await frame("POST", std::move(path), std::move(body), timeout);
+}
+
+QCoro::Task<Json> NorviApi::put(QString path, Json body, Timeout timeout)
+{
+    co_return co_await frame("PUT", std::move(path), std::move(body), timeout);
+}
+
+QCoro::Task<Json> NorviApi::del(QString path, Timeout timeout)
+{
+    co_return co_await frame("DELETE", std::move(path), std::nullopt, timeout);
+}
+
+QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress progress, Timeout timeout)
+{
+    QNetworkReply *reply = m_http.get(QNetworkRequest(url));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    ReplyDeadline deadline(reply, timeout);
+    bool sinkFailed = false;
+    const auto drain = [reply, sink, &sinkFailed] {
+        const QByteArray chunk = reply->readAll();
+        if (!chunk.isEmpty() && sink->write(chunk) != chunk.size()) sinkFailed = true;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    if (progress) QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
+    co_await qCoro(reply).waitForFinished();
+    drain();
+    if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
+    co_return finish(reply, deadline, {});
+}
+
+Json NorviApi::decode(const HttpAnswer &answer)
+{
+    const QString invalid = QStringLiteral("Resposta invalida do servidor (HTTP ") +
+                            QString::number(answer.status) + QStringLiteral(")");
+    bool decoded = false;
+    const QString text = decodeBody(answer, &decoded);
+    if (!decoded) throw ApiException(invalid);
+    const Json value = parseJsonText(text);
+    if (!value.is_object()) throw ApiException(invalid);
+
+    const Json *ok = jsonMember(value, "ok");
+    const bool okFalse = ok && ok->is_boolean() && !ok->get<bool>();
+    if (answer.status <= 399 && !okFalse) return value;
+
+    if (const Json *error = jsonPresent(value, "error")) throw ApiException(jsonText(*error));
+    for (const char *key : {"response", "result"})
+        if (const Json *message = failureMessage(value, key)) throw ApiException(jsonText(*message));
+    throw ApiException(QStringLiteral("Erro HTTP ") + QString::number(answer.status));
+}
+
+Json NorviApi::objectPayload(const Json &decoded)
+{
+    const Json *data = jsonPresent(decoded, "data");
+    const Json &payload = data ? *data : decoded;
+    if (!payload.is_object()) throw DecodeError("resposta do servidor em formato inesperado");
+    return payload;
+}
+
+Json NorviApi::listPayload(const Json &decoded, const char *member)
+{
+    const Json *list = jsonPresent(decoded, "data");
+    if (list && member) list = list->is_object() ? jsonPresent(*list, member) : nullptr;
+    if (!list) return Json::array();
+    if (!list->is_array()) throw DecodeError("resposta do servidor em formato inesperado");
+    for (const Json &element : *list)
+        if (!element.is_object()) throw DecodeError("resposta do servidor em formato inesperado");
+    return *list;
+}

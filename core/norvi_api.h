@@ -1,0 +1,59 @@
+// The backend client. The frame (addresses, headers, decoding, failures) lives here once;
+// each backend operation is one coroutine, added beside the screens that use it.
+#pragma once
+
+#include "api_exception.h"
+#include "app_config.h"
+#include "http_answer.h"
+#include "json_text.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+class NorviApi
+{
+public:
+    using Timeout = std::optional<std::chrono::milliseconds>;
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    explicit NorviApi(AppConfig &config);
+
+    AppConfig &config() { return m_config; }
+
+    // apiBase followed directly by the path, which starts with "/" and may carry a query.
+    QUrl uri(const QString &path) const;
+
+    // Status, content type and body; throws NetworkError on network failure or time-out.
+    QCoro::Task<HttpAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
+                                 bool withHeaders = true, Timeout timeout = std::nullopt);
+
+    // Frame requests: sent with the three headers, judged by `decode`.
+    QCoro::Task<Json> get(QString path, Timeout timeout = std::nullopt);
+    QCoro::Task<Json> post(QString path, Json body, Timeout timeout = std::nullopt);
+    QCoro::Task<Json> put(QString path, Json body, Timeout timeout = std::nullopt);
+    QCoro::Task<Json> del(QString path, Timeout timeout = std::nullopt);
+
+    // A streamed GET of any address into `sink`; the status and content type come back, the body goes to the
+    // sink.
+    QCoro::Task<HttpAnswer> download(QUrl url, QIODevice *sink, Progress progress = {},
+                                     Timeout timeout = std::nullopt);
+
+    // The decoded object of a successful answer; ApiException otherwise.
+    static Json decode(const HttpAnswer &answer);
+
+    // Unwrapping of object and list answers.
+    static Json objectPayload(const Json &decoded);
+    static Json listPayload(const Json &decoded, const char *member = nullptr);
+
+private:
+    QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);
+
+    AppConfig &m_config;
+    QNetworkAccessManager m_http;
+};

@@ -1,0 +1,144 @@
+#include "norvi_app.h"
+
+#include "splash_screen.h"
+#include "window_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+
+namespace {
+NorviApp *g_instance = nullptr;
+}
+
+NorviApp::NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> session, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_session(std::move(session)),
+      m_dialogs(std::make_unique<Dialogs>()), m_notices(std::make_unique<Notices>()),
+      m_stack(std::make_unique<ScreenStack>(*m_dialogs, *m_notices))
+{
+    g_instance = this;
+}
+
+NorviApp::~NorviApp()
+{
+    if (m_window) m_window->removeEventFilter(this);
+    m_engine.reset();
+    m_stack.reset();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+NorviApp *NorviApp::instance()
+{
+    return g_instance;
+}
+
+NorviApp *NorviApp::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+QString NorviApp::assetsDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+}
+
+QUrl NorviApp::logoSource() const
+{
+    const QString path = assetsDir() + QStringLiteral("/norvi_logo.png");
+    return QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+void NorviApp::start(bool showWindow)
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/Norvi/qml/Main.qml")));
+    if (!m_engine->rootObjects().isEmpty())
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (m_window) {
+        WindowControl::instance().setWindow(m_window);
+        m_window->installEventFilter(this);
+        m_window->setTitle(title());
+        m_window->setWindowStates(Qt::WindowNoState);
+        m_window->resize(kWidth, kHeight);
+        centreWindow(m_window);
+        if (showWindow) {
+            m_preventClose = true;
+            m_window->show();
+            m_window->requestActivate();
+        }
+    }
+    initTray();
+    m_stack->open(new SplashScreen(*m_config, m_session, m_api));
+}
+
+void NorviApp::initTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return; // no tray host: run on without one
+    m_tray = std::make_unique<QSystemTrayIcon>(QIcon(assetsDir() + QStringLiteral("/app_icon.ico")));
+    m_tray->setToolTip(title());
+    m_trayMenu = std::make_unique<QMenu>();
+    QAction *show = m_trayMenu->addAction(QStringLiteral("Mostrar"));
+    show->setData(QStringLiteral("show"));
+    m_trayMenu->addSeparator()->setEnabled(false);
+    QAction *exit = m_trayMenu->addAction(QStringLiteral("Sair"));
+    exit->setData(QStringLiteral("exit"));
+    connect(m_trayMenu.get(), &QMenu::triggered, this,
+            [this](QAction *action) { onTrayMenuItemClick(action->data().toString()); });
+    m_tray->setContextMenu(m_trayMenu.get());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) onTrayIconMouseDown();
+            });
+    m_tray->show();
+}
+
+void NorviApp::escape()
+{
+    if (m_dialogs->dismissTop()) return;
+    m_stack->pop();
+}
+
+void NorviApp::onWindowClose()
+{
+    if (m_preventClose && m_window) m_window->hide();
+}
+
+void NorviApp::onTrayIconMouseDown()
+{
+    WindowControl::instance().showAndFocus();
+}
+
+void NorviApp::onTrayMenuItemClick(const QString &key)
+{
+    if (key == QStringLiteral("show"))
+        WindowControl::instance().showAndFocus();
+    else if (key == QStringLiteral("exit"))
+        quit();
+}
+
+void NorviApp::quit()
+{
+    emit quitting();
+    if (m_tray) m_tray->hide();
+    m_preventClose = false;
+    if (m_window) m_window->close();
+    QCoreApplication::exit(0);
+}
+
+bool NorviApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close && m_preventClose) {
+        event->ignore();
+        onWindowClose();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

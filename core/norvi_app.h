@@ -1,0 +1,92 @@
+// The root application: owns the window, the screen stack, dialogs, notices, the tray and
+// the one backend client, and starts at the splash screen.
+#pragma once
+
+#include "app_config.h"
+#include "dialogs.h"
+#include "models.h"
+#include "norvi_api.h"
+#include "notices.h"
+#include "screen_stack.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QUrl>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QSystemTrayIcon;
+class QMenu;
+class QQuickWindow;
+
+class NorviApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(ScreenStack *stack READ stack CONSTANT)
+    Q_PROPERTY(Dialogs *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(Notices *notices READ notices CONSTANT)
+    Q_PROPERTY(QUrl logoSource READ logoSource CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    static constexpr int kWidth = 430;
+    static constexpr int kHeight = 700;
+
+    NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> session, QObject *parent = nullptr);
+    ~NorviApp() override;
+
+    static NorviApp *instance();
+    static NorviApp *create(QQmlEngine *, QJSEngine *);
+
+    // Loads Main.qml, shows the window and puts the splash screen on the stack.
+    void start(bool showWindow = true);
+
+    ScreenStack *stack() { return m_stack.get(); }
+    Dialogs *dialogs() { return m_dialogs.get(); }
+    Notices *notices() { return m_notices.get(); }
+    AppConfig &config() { return *m_config; }
+    NorviApi *api() { return m_api.get(); }
+    QQuickWindow *window() const { return m_window; }
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    QUrl logoSource() const;
+    static QString title() { return QStringLiteral("NORVI RADAVAZORO"); }
+    static QString versionText() { return QStringLiteral("v0.1.0 (build 57)"); }
+    // The folder of installed assets beside the executable.
+    static QString assetsDir();
+
+    // Escape: the top dialog or sheet, else the top pushed screen; never the bottom screen.
+    Q_INVOKABLE void escape();
+
+    // Tray and window events.
+    void onWindowClose();
+    void onTrayIconMouseDown();
+    void onTrayMenuItemClick(const QString &key);
+    // "Sair": leaves the process with exit code 0; no backend call.
+    void quit();
+
+    bool preventClose() const { return m_preventClose; }
+
+signals:
+    void quitting();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void initTray();
+
+    std::unique_ptr<AppConfig> m_config;
+    std::optional<AuthResult> m_session;
+    std::unique_ptr<NorviApi> m_api;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<ScreenStack> m_stack;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QQuickWindow *m_window = nullptr;
+    bool m_preventClose = false;
+};

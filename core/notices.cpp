@@ -1,0 +1,25 @@
+#include "notices.h"
+
+Notices::Notices(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Notices::hide);
+}
+
+void Notices::toast(const QString &text, int durationMs)
+{
+    m_text = text;
+    m_visible = true;
+    m_history.append(text);
+    m_timer.start(durationMs);
+    emit changed();
+    emit shown(text, durationMs);
+}
+
+void Notices::hide()
+{
+    if (!m_visible) return;
+    m_visible = false;
+    m_timer.stop();
+    emit changed();
+}

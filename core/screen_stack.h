@@ -1,0 +1,62 @@
+// The screens on show, bottom to top. Main.qml mirrors it with one page per screen.
+#pragma once
+
+#include "screen.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <vector>
+
+class ScreenStack : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the application")
+    Q_PROPERTY(int depth READ depth NOTIFY changed)
+    Q_PROPERTY(Screen *top READ top NOTIFY changed)
+
+public:
+    ScreenStack(Dialogs &dialogs, Notices &notices, QObject *parent = nullptr);
+    ~ScreenStack() override;
+
+    int depth() const { return int(m_screens.size()); }
+    Screen *top() const { return m_screens.empty() ? nullptr : m_screens.back(); }
+    Screen *at(int index) const { return m_screens.at(size_t(index)); }
+
+    // Puts a screen on top and resumes with what it is closed with (an invalid QVariant when
+    // it was closed without a result or removed by a replace below it).
+    QCoro::Task<QVariant> push(Screen *screen);
+    // Shows a screen on top without waiting for it.
+    void open(Screen *screen);
+    // Takes the top screen off and puts `screen` in its place; nothing can return to the old one.
+    void replace(Screen *screen);
+    // Closes the top screen with a result; the bottom screen is never closed this way.
+    Q_INVOKABLE bool pop(const QVariant &result = {});
+    // Replaces the whole stack with one screen.
+    void resetTo(Screen *screen);
+
+    Dialogs &dialogs() const { return m_dialogs; }
+    Notices &notices() const { return m_notices; }
+
+    // Screens taken off the stack are deleted after this long, so a page's exit transition never
+    // reads a deleted object; coroutines see them as gone at once through Screen::alive().
+    static constexpr int kDeleteDelayMs = 1500;
+
+signals:
+    void changed();
+    // For Main.qml: what to do with its StackView.
+    void pushed(Screen *screen);
+    void replaced(Screen *screen);
+    void popped();
+    void reset(Screen *screen);
+    // A screen left the stack with this result.
+    void closed(Screen *screen, const QVariant &result);
+
+private:
+    void take(Screen *screen, const QVariant &result);
+    void adopt(Screen *screen);
+
+    Dialogs &m_dialogs;
+    Notices &m_notices;
+    std::vector<Screen *> m_screens;
+};

@@ -1,0 +1,87 @@
+// The process-wide theme colour and the palette the whole interface is drawn with,
+// derived from that one seed colour and eased over 200 ms when it changes.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantAnimation>
+
+// The seven named colours, in the order the configuration screen shows them.
+struct NamedColor
+{
+    QString name;
+    QColor color;
+};
+const QList<NamedColor> &themeColorTable();
+QColor colorForKey(const std::optional<QString> &name);
+
+class Theme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor seed READ seed WRITE setSeed NOTIFY seedChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY paletteChanged)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY paletteChanged)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY paletteChanged)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY paletteChanged)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY paletteChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY paletteChanged)
+    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY paletteChanged)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY paletteChanged)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY paletteChanged)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY paletteChanged)
+    Q_PROPERTY(QColor outline READ outline NOTIFY paletteChanged)
+    Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
+    Q_PROPERTY(QVariantList namedColors READ namedColors CONSTANT)
+
+public:
+    static Theme *instance();
+    static Theme *create(QQmlEngine *, QJSEngine *);
+
+    // appThemeColor: the target colour; the palette follows it with a 200 ms animation.
+    QColor seed() const { return m_seed; }
+    void setSeed(const QColor &seed);
+    // Jumps straight to the colour (start-up, so the first frame already has it).
+    void setSeedImmediately(const QColor &seed);
+
+    QColor primary() const { return tone(40); }
+    QColor onPrimary() const { return Qt::white; }
+    QColor primaryContainer() const { return tone(90); }
+    QColor onPrimaryContainer() const { return tone(10); }
+    QColor secondaryContainer() const { return tone(92, 0.35); }
+    QColor surface() const { return tone(99, 0.08); }
+    QColor surfaceContainer() const { return tone(95, 0.12); }
+    QColor surfaceVariant() const { return tone(92, 0.12); }
+    QColor onSurface() const { return tone(10, 0.10); }
+    QColor onSurfaceVariant() const { return tone(30, 0.12); }
+    QColor outline() const { return tone(50, 0.10); }
+    QColor error() const { return QColor(0xFFB3261E); }
+    QColor success() const { return QColor(0xFF1B873F); }
+    QColor warning() const { return QColor(0xFFB45309); }
+    QString iconFont() const { return m_iconFont; }
+    QVariantList namedColors() const;
+
+    void setIconFont(const QString &family) { m_iconFont = family; }
+    // The colour the palette currently shows (mid-animation it lies between two seeds).
+    QColor shown() const { return m_shown; }
+
+signals:
+    void seedChanged();
+    void paletteChanged();
+
+private:
+    explicit Theme(QObject *parent = nullptr);
+    // The seed's hue at a given lightness tone (0..100), its chroma scaled by `chroma`.
+    QColor tone(int lightness, double chroma = 1.0) const;
+    void show(const QColor &color);
+
+    QColor m_seed;
+    QColor m_shown;
+    QVariantAnimation m_animation;
+    QString m_iconFont = QStringLiteral("Material Icons");
+};

@@ -1,0 +1,50 @@
+#include "window_util.h"
+
+#include <QScreen>
+
+WindowControl &WindowControl::instance()
+{
+    static WindowControl control;
+    return control;
+}
+
+void centreWindow(QWindow *window)
+{
+    if (!window || !window->screen()) return;
+    const QRect area = window->screen()->availableGeometry();
+    window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void WindowControl::popToFront()
+{
+    ++m_popCount;
+    emit poppedToFront();
+    if (!m_window) return;
+    if (m_window->windowStates() & Qt::WindowMinimized) m_window->setWindowStates(Qt::WindowNoState);
+    m_window->show();
+    centreWindow(m_window);
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void WindowControl::showAndFocus()
+{
+    if (!m_window) return;
+    if (m_window->windowStates() & Qt::WindowMinimized) m_window->setWindowStates(Qt::WindowNoState);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void WindowControl::setSize(QSize size)
+{
+    emit resized(size);
+    if (!m_window) return;
+    m_window->resize(size);
+    centreWindow(m_window);
+}
+
+void popWindowToFront()
+{
+    WindowControl::instance().popToFront();
+}

@@ -1,0 +1,41 @@
+// Window control behind one seam: the application registers its window, screens ask for it
+// to come forward. Failures are swallowed.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWindow>
+
+class WindowControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    static WindowControl &instance();
+
+    void setWindow(QWindow *window) { m_window = window; }
+    QWindow *window() const { return m_window; }
+
+    // Show, centre, focus.
+    void popToFront();
+    // Show and focus, where it is.
+    void showAndFocus();
+    // Resize and centre (the script panel widens the window).
+    void setSize(QSize size);
+
+    int popCount() const { return m_popCount; }
+
+signals:
+    void poppedToFront();
+    void resized(QSize size);
+
+private:
+    QPointer<QWindow> m_window;
+    int m_popCount = 0;
+};
+
+// Brings the window to the front: show, centre on the screen, focus.
+void popWindowToFront();
+// Centres a window on its screen.
+void centreWindow(QWindow *window);

@@ -1,0 +1,64 @@
+// Process entry: single instance, settings, window, tray, then the splash screen.
+#include "app_config.h"
+#include "keychain_store.h"
+#include "norvi_app.h"
+#include "quit_signal.h"
+#include "single_instance.h"
+#include "theme.h"
+#include "window_util.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QQuickStyle>
+#include <clocale>
+
+namespace {
+
+QCoro::Task<> startUp(SingleInstance &guard)
+{
+    auto config = std::make_unique<AppConfig>(makePlatformStore());
+    co_await config->load();
+    Theme::instance()->setSeedImmediately(colorForKey(config->themeColorName()));
+    std::optional<AuthResult> session;
+    if (config->isConfigured()) {
+        try {
+            session = co_await config->loadSession();
+        } catch (const std::exception &) {
+            // an unreadable store means no saved session
+        }
+    }
+    auto *app = new NorviApp(std::move(config), std::move(session), qApp);
+    QObject::connect(&guard, &SingleInstance::showRequested, app, [] { popWindowToFront(); });
+    app->start();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication::setApplicationName(QStringLiteral("NORVI RADAVAZORO"));
+    QApplication::setOrganizationName(QStringLiteral("NORVI"));
+    QApplication application(argc, argv);
+    // The media player refuses to start under a locale whose decimal separator is not a point.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    SingleInstance guard;
+    if (!guard.ensure()) return 0;
+
+    const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    if (fontId >= 0) Theme::instance()->setIconFont(QFontDatabase::applicationFontFamilies(fontId).value(0));
+
+    // A session logoff ends the console like "Sair".
+    onTerminationSignal([] {
+        if (NorviApp *app = NorviApp::instance())
+            app->quit();
+        else
+            QCoreApplication::exit(0);
+    });
+
+    startUp(guard);
+    return application.exec();
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Norvi
+
+ApplicationWindow {
+    id: window
+    width: 430
+    height: 700
+    visible: false
+    title: NorviApp.title
+    color: Theme.surface
+
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+
+    // The root holds the focus from the start so Escape works before any field is clicked.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        context: Qt.ApplicationShortcut
+        onActivated: NorviApp.escape()
+    }
+
+    StackView {
+        id: pages
+        anchors.fill: parent
+        focus: true
+
+        function pageUrl(screen) {
+            return Qt.resolvedUrl(screen.page + ".qml")
+        }
+
+        Connections {
+            target: NorviApp.stack
+            function onPushed(screen) { pages.push(pages.pageUrl(screen), { screen: screen }) }
+            function onReplaced(screen) { pages.replace(pages.pageUrl(screen), { screen: screen }) }
+            function onPopped() { pages.pop() }
+            function onReset(screen) { pages.clear(); pages.push(pages.pageUrl(screen), { screen: screen }, StackView.Immediate) }
+        }
+
+        Component.onCompleted: {
+            for (let i = 0; i < NorviApp.stack.depth; ++i) {
+                // Screens put on the stack before the window loaded.
+            }
+            if (NorviApp.stack.top)
+                pages.push(pages.pageUrl(NorviApp.stack.top), { screen: NorviApp.stack.top }, StackView.Immediate)
+        }
+    }
+
+    DialogHost {
+        anchors.fill: parent
+    }
+
+    Toast {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi
+
+ModalDialog {
+    id: dialog
+    title: request ? request.params.title : ""
+
+    Label {
+        width: parent.width
+        text: dialog.request ? dialog.request.params.text : ""
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: dialog.request ? dialog.request.params.cancelLabel : ""
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Accessible.onPressAction: clicked()
+        }
+        Button {
+            text: dialog.request ? dialog.request.params.okLabel : ""
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Accessible.onPressAction: clicked()
+        }
+    }
+    onAccepted: request.resolve(true)
+    onRejected: request.resolve(false)
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi
+
+// The frame every dialog kind uses: modal, centred, dismissed by a click outside or Escape
+// (Escape reaches the request through the application shortcut).
+Dialog {
+    id: dialog
+    property var request: null
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 360, 380)
+    modal: true
+    visible: request !== null
+    closePolicy: Popup.CloseOnPressOutside
+    onClosed: if (request) request.dismiss()
+}

@@ -1,0 +1,39 @@
+#include "splash_screen.h"
+
+#include "screen_stack.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+SplashScreen::SplashScreen(AppConfig &config, std::optional<AuthResult> session,
+                           std::unique_ptr<NorviApi> &apiSlot)
+    : m_config(config), m_session(std::move(session)), m_apiSlot(apiSlot)
+{
+}
+
+int &SplashScreen::showMs()
+{
+    static int ms = kShowMs;
+    return ms;
+}
+
+void SplashScreen::start()
+{
+    if (m_started) return;
+    m_started = true;
+    go();
+}
+
+QCoro::Task<> SplashScreen::go()
+{
+    const auto alive = this->alive();
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(showMs());
+    co_await wait;
+    if (!alive) co_return;
+
+    m_apiSlot = std::make_unique<NorviApi>(m_config);
+    const std::optional<AuthResult> session = m_config.isConfigured() ? m_session : std::nullopt;
+    if (Screen *next = firstScreenAfterSplash(m_config, *m_apiSlot, session)) stack().replace(next);
+}

@@ -1,0 +1,41 @@
+// The first screen: shows the product for a moment, makes the one backend client and
+// decides where the agent starts.
+#pragma once
+
+#include "app_config.h"
+#include "models.h"
+#include "norvi_api.h"
+#include "screen.h"
+
+#include <QCoroTask>
+#include <memory>
+
+class SplashScreen : public Screen
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    static constexpr int kShowMs = 1600;
+
+    SplashScreen(AppConfig &config, std::optional<AuthResult> session, std::unique_ptr<NorviApi> &apiSlot);
+    QString page() const override { return QStringLiteral("SplashPage"); }
+
+    // Started once after the first frame; tests call it directly.
+    Q_INVOKABLE void start();
+
+    // The wait before routing; tests shorten it.
+    static int &showMs();
+
+private:
+    QCoro::Task<> go();
+
+    AppConfig &m_config;
+    std::optional<AuthResult> m_session;
+    std::unique_ptr<NorviApi> &m_apiSlot;
+    bool m_started = false;
+};
+
+// The screen the splash hands over to; defined beside the sign-in screens.
+Screen *firstScreenAfterSplash(AppConfig &config, NorviApi &api, const std::optional<AuthResult> &session);

@@ -1,0 +1,156 @@
+#include "fake_backend.h"
+
+#include <httplib.h>
+#include <thread>
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &entry : headers)
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+nlohmann::ordered_json RecordedRequest::json() const
+{
+    return nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+}
+
+ScriptedAnswer ScriptedAnswer::json(const nlohmann::ordered_json &value, int status)
+{
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.body = QByteArray::fromStdString(value.dump());
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::raw(int status, QByteArray body, QByteArray contentType)
+{
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    answer.contentType = std::move(contentType);
+    return answer;
+}
+
+FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
+{
+    m_fallback = ScriptedAnswer::raw(404, R"({"error":"sem rota no backend de teste"})");
+    m_server->set_keep_alive_timeout(1);
+    m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        RecordedRequest recorded;
+        recorded.method = QByteArray::fromStdString(req.method);
+        recorded.target = QByteArray::fromStdString(req.target);
+        recorded.path = QByteArray::fromStdString(req.path);
+        for (const auto &[name, value] : req.headers)
+            recorded.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        recorded.body = QByteArray::fromStdString(req.body);
+
+        Handler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.append(recorded);
+            for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
+                if (it->method == recorded.method &&
+                    (it->target == recorded.target || it->target == recorded.path)) {
+                    handler = it->handler;
+                    break;
+                }
+            }
+        }
+        ScriptedAnswer answer;
+        if (handler)
+            answer = handler(recorded);
+        else {
+            std::lock_guard lock(m_mutex);
+            answer = m_fallback;
+        }
+        if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+
+        res.status = answer.status;
+        for (const auto &[name, value] : answer.headers)
+            res.set_header(name.toStdString(), value.toStdString());
+        const std::string body = answer.body.toStdString();
+        const std::string type = answer.contentType.toStdString();
+        if (answer.drop) {
+            // A provider that fails mid-way makes the server cut the connection.
+            res.set_content_provider(1000, type, [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (answer.noLength) {
+            res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink &sink) {
+                if (offset < body.size())
+                    sink.write(body.data() + offset, body.size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+        } else if (type.empty()) {
+            res.body = body;
+        } else {
+            res.set_content(body, type);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeBackend::~FakeBackend()
+{
+    m_server->stop();
+    m_thread->join();
+}
+
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeBackend::on(const QByteArray &method, const QByteArray &target, ScriptedAnswer answer)
+{
+    on(method, target, [answer](const RecordedRequest &) { return answer; });
+}
+
+void FakeBackend::on(const QByteArray &method, const QByteArray &target, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.append({method, target, std::move(handler)});
+}
+
+void FakeBackend::fallback(ScriptedAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_fallback = std::move(answer);
+}
+
+QList<RecordedRequest> FakeBackend::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+QList<RecordedRequest> FakeBackend::requests(const QByteArray &method, const QByteArray &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : requests())
+        if (request.method == method && request.path == path) matching.append(request);
+    return matching;
+}
+
+int FakeBackend::count(const QByteArray &method, const QByteArray &path) const
+{
+    return int(requests(method, path).size());
+}
+
+void FakeBackend::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}

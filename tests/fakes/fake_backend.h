@@ -1,0 +1,85 @@
+// A real HTTP server on loopback standing in for the call center's backend. It records every
+// request and answers from a per-test script.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target;                            // path with the query, exactly as sent
+    QByteArray path;                              // without the query
+    QList<QPair<QByteArray, QByteArray>> headers; // as received (grouped by name)
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    bool hasHeader(const QByteArray &name) const;
+    nlohmann::ordered_json json() const; // the body parsed; discarded when not JSON
+};
+
+struct ScriptedAnswer
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body = "{}";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;
+    bool drop = false;     // close the connection without an answer
+    bool noLength = false; // stream the body without a Content-Length
+
+    static ScriptedAnswer json(const nlohmann::ordered_json &value, int status = 200);
+    static ScriptedAnswer raw(int status, QByteArray body, QByteArray contentType = "application/json");
+};
+
+class FakeBackend
+{
+public:
+    using Handler = std::function<ScriptedAnswer(const RecordedRequest &)>;
+
+    FakeBackend();
+    ~FakeBackend();
+
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    int port() const { return m_port; }
+
+    // Answers `method` + `target`; `target` matches the path alone or the path with its query.
+    // Later routes win over earlier ones for the same target.
+    void on(const QByteArray &method, const QByteArray &target, ScriptedAnswer answer);
+    void on(const QByteArray &method, const QByteArray &target, Handler handler);
+    // Anything without a route.
+    void fallback(ScriptedAnswer answer);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QByteArray &method, const QByteArray &path) const;
+    int count(const QByteArray &method, const QByteArray &path) const;
+    void clearRequests();
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QByteArray target;
+        Handler handler;
+    };
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<std::thread> m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    QList<Route> m_routes;
+    ScriptedAnswer m_fallback;
+    QList<RecordedRequest> m_requests;
+};
