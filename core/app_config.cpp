@@ -26,6 +26,14 @@ QCoro::Task<> AppConfig::load()
         if (ok && scale >= kMinDashScale && scale <= kMaxDashScale) m_dashScale = scale;
     } catch (const std::exception &) {
     }
+    try {
+        m_eccpUser = co_await m_store->read(SettingsKey::eccpUser);
+    } catch (const std::exception &) {
+    }
+    try {
+        m_eccpPassword = co_await m_store->read(SettingsKey::eccpPassword);
+    } catch (const std::exception &) {
+    }
 }
 
 bool AppConfig::isConfigured() const
@@ -59,6 +67,14 @@ QCoro::Task<> AppConfig::saveDashScale(double scale)
 {
     m_dashScale = std::clamp(scale, kMinDashScale, kMaxDashScale);
     co_await m_store->write(SettingsKey::dashScale, QString::number(m_dashScale));
+}
+
+QCoro::Task<> AppConfig::saveEccpAccount(QString user, QString password)
+{
+    m_eccpUser = user.trimmed();
+    m_eccpPassword = password;
+    co_await m_store->write(SettingsKey::eccpUser, *m_eccpUser);
+    co_await m_store->write(SettingsKey::eccpPassword, password);
 }
 
 QCoro::Task<std::optional<AuthResult>> AppConfig::loadSession()

@@ -25,6 +25,9 @@ public:
     QCoro::Task<> save(QString baseUrl, QString apiKey);
     QCoro::Task<> saveThemeColor(QString name);
     QCoro::Task<> saveDashScale(double scale);
+    // The ECCP client account (user name and password of the engine); empty user = no real time.
+    QCoro::Task<> saveEccpAccount(QString user, QString password);
+    bool hasEccpAccount() const { return m_eccpUser && !m_eccpUser->isEmpty(); }
 
     QCoro::Task<std::optional<AuthResult>> loadSession();
     QCoro::Task<> saveSession(AuthResult session);
@@ -45,6 +48,8 @@ public:
     const std::optional<QString> &apiKey() const { return m_apiKey; }
     const std::optional<QString> &themeColorName() const { return m_themeColorName; }
     double dashScale() const { return m_dashScale; }
+    const std::optional<QString> &eccpUser() const { return m_eccpUser; }
+    const std::optional<QString> &eccpPassword() const { return m_eccpPassword; }
 
     SecureStore &store() { return *m_store; }
 
@@ -54,6 +59,8 @@ private:
     std::optional<QString> m_apiKey;
     std::optional<QString> m_themeColorName;
     double m_dashScale = 1.0;
+    std::optional<QString> m_eccpUser;
+    std::optional<QString> m_eccpPassword;
 };
 
 namespace SettingsKey {
@@ -64,4 +71,6 @@ inline const QString dashScale = QStringLiteral("norvi_dash_scale");
 inline const QString agentSession = QStringLiteral("norvi_agent_session");
 inline const QString formDefaults = QStringLiteral("norvi_form_defaults");
 inline const QString waCache = QStringLiteral("norvi_wa_cache");
+inline const QString eccpUser = QStringLiteral("norvi_eccp_user");
+inline const QString eccpPassword = QStringLiteral("norvi_eccp_password");
 } // namespace SettingsKey

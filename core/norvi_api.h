@@ -51,6 +51,14 @@ public:
     static Json objectPayload(const Json &decoded);
     static Json listPayload(const Json &decoded, const char *member = nullptr);
 
+    // ---- Sign-in operations (norvi_api_signin.cpp) ----
+
+    // ---- Console operations (norvi_api_console.cpp) ----
+
+    // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
+
+    // ---- Administration, CRM and WhatsApp operations (norvi_api_admin.cpp) ----
+
 private:
     QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);
 
