@@ -6,7 +6,7 @@
 QString failureOf(QCoro::Task<> &&task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        awaitTask(std::move(task));
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }
@@ -25,7 +25,7 @@ TestConfig TestConfig::configured(const QString &baseUrl, const QString &apiKey)
     TestConfig test;
     test.store->values.insert(SettingsKey::baseUrl, baseUrl);
     test.store->values.insert(SettingsKey::apiKey, apiKey);
-    QCoro::waitFor(test.config->load());
+    awaitTask(test.config->load());
     return test;
 }
 

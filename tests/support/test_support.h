@@ -6,16 +6,33 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include <QEventLoop>
+#include <exception>
 #include <functional>
+#include <optional>
 
-// Runs a task to its end inside a nested event loop.
+// Runs a task to its end inside a nested event loop and rethrows what it failed with.
+// (QCoro::waitFor never returns when the task throws.)
 template <typename T> T awaitTask(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
-}
-inline void awaitTask(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) co_await std::move(task);
+            else result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner(); // the closure outlives the coroutine: we do not return before it ends
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 // Runs a task and returns the exception's text it failed with ("" when it did not fail).
