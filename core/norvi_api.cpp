@@ -91,7 +91,10 @@ QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::opt
 {
     QNetworkRequest request(uri(path));
     if (withHeaders) {
-        request.setRawHeader("X-API-Key", m_config.apiKey().value_or(QString()).toUtf8());
+        // Sent even when empty; a null value would drop the header.
+        QByteArray key = m_config.apiKey().value_or(QString()).toUtf8();
+        if (key.isNull()) key = QByteArray("");
+        request.setRawHeader("X-API-Key", key);
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept", "application/json");
     }
@@ -102,7 +105,8 @@ QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::opt
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyDeadline deadline(reply, timeout);
     co_await qCoro(reply).waitForFinished();
-    co_return finish(reply, deadline, reply->readAll());
+    QByteArray received = deadline.expired() ? QByteArray() : reply->readAll();
+    co_return finish(reply, deadline, std::move(received));
 }
 
 QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
@@ -139,14 +143,20 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyDeadline deadline(reply, timeout);
     bool sinkFailed = false;
-    const auto drain = [reply, sink, &sinkFailed] {
+    qint64 received = 0;
+    // Progress comes from what was written and the announced length (-1 when none): Qt's own
+    // progress signal is throttled and reports the final size as the total of a chunked stream.
+    const auto drain = [reply, sink, &sinkFailed, &received, &progress] {
         const QByteArray chunk = reply->readAll();
-        if (!chunk.isEmpty() && sink->write(chunk) != chunk.size()) sinkFailed = true;
+        if (chunk.isEmpty()) return;
+        if (sink->write(chunk) != chunk.size()) sinkFailed = true;
+        received += chunk.size();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (progress) progress(received, length.isValid() ? length.toLongLong() : -1);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    if (progress) QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     co_await qCoro(reply).waitForFinished();
-    drain();
+    if (!deadline.expired()) drain();
     if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
     co_return finish(reply, deadline, {});
 }

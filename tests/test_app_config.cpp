@@ -17,14 +17,16 @@ private slots:
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("apiBase");
         QTest::newRow("plain") << QString("https://pbx.example") << QString("https://pbx.example/norvi-api");
-        QTest::newRow("one slash") << QString("https://pbx.example/") << QString("https://pbx.example/norvi-api");
+        QTest::newRow("one slash") << QString("https://pbx.example/")
+                                   << QString("https://pbx.example/norvi-api");
         QTest::newRow("already") << QString("https://pbx.example/norvi-api")
                                  << QString("https://pbx.example/norvi-api");
         QTest::newRow("already with slash")
             << QString("https://pbx.example/norvi-api/") << QString("https://pbx.example/norvi-api");
         QTest::newRow("two slashes") << QString("https://pbx.example//")
                                      << QString("https://pbx.example//norvi-api");
-        QTest::newRow("blanks") << QString("  https://pbx.example/  ") << QString("https://pbx.example/norvi-api");
+        QTest::newRow("blanks") << QString("  https://pbx.example/  ")
+                                << QString("https://pbx.example/norvi-api");
         QTest::newRow("empty") << QString("") << QString("/norvi-api");
     }
     void apiBase()
@@ -119,12 +121,14 @@ private slots:
         awaitTask(t.config->saveSession(auth));
         QCOMPARE(awaitTask(t.config->loadSession()), std::optional<AuthResult>(auth));
 
-        for (const QString &damaged : {QString("not json"), QString("[1]"), QString(""), QString(R"({"groups":"x"})")}) {
+        for (const QString &damaged :
+             {QString("not json"), QString("[1]"), QString(""), QString(R"({"groups":"x"})")}) {
             t.store->values[SettingsKey::agentSession] = damaged;
             QVERIFY2(!awaitTask(t.config->loadSession()), qPrintable(damaged));
         }
         t.store->failingReads = {SettingsKey::agentSession};
-        QVERIFY(!failureOf([](AppConfig &c) -> QCoro::Task<> { co_await c.loadSession(); }(*t.config)).isEmpty());
+        QVERIFY(
+            !failureOf([](AppConfig &c) -> QCoro::Task<> { co_await c.loadSession(); }(*t.config)).isEmpty());
     }
 
     void clearSessionKeepsEverythingElse()
@@ -162,7 +166,8 @@ private slots:
         t.store->values[SettingsKey::waCache] = "[1]";
         QVERIFY(!awaitTask(t.config->loadWaCache()));
         awaitTask(t.config->saveWaCache(Json::parse(R"({"b":1,"a":2})")));
-        QCOMPARE(QString::fromStdString(awaitTask(t.config->loadWaCache())->dump()), QString(R"({"b":1,"a":2})"));
+        QCOMPARE(QString::fromStdString(awaitTask(t.config->loadWaCache())->dump()),
+                 QString(R"({"b":1,"a":2})"));
     }
 
     void writeFailuresReachTheCaller()
@@ -195,10 +200,12 @@ private slots:
         MemoryStore *raw = memory.get();
         ChunkedStore store(std::move(memory));
         QString value;
-        for (int i = 0; i < length; ++i) value += multibyte ? QChar(0x00E7 + (i % 7)) : QChar('a' + (i % 26));
+        for (int i = 0; i < length; ++i)
+            value += multibyte ? QChar(0x00E7 + (i % 7)) : QChar('a' + (i % 26));
         awaitTask(store.write("k", value));
         QCOMPARE(awaitTask(store.read("k")), std::optional<QString>(value));
-        for (const QString &stored : raw->values) QVERIFY(stored.toUtf8().size() <= ChunkedStore::kChunkBytes);
+        for (const QString &stored : raw->values)
+            QVERIFY(stored.toUtf8().size() <= ChunkedStore::kChunkBytes);
         const bool chunked = value.toUtf8().size() > ChunkedStore::kChunkBytes;
         QCOMPARE(raw->values.size() > 1, chunked);
     }

@@ -4,7 +4,10 @@
 #include <QTest>
 
 namespace {
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text)
+{
+    return Json::parse(text);
+}
 } // namespace
 
 class TestModels : public QObject
@@ -22,7 +25,8 @@ private slots:
         QTest::newRow("boolean") << QString("true") << QString("true");
         QTest::newRow("real") << QString("1.5") << QString("1.5");
         QTest::newRow("null") << QString("null") << QString("null");
-        QTest::newRow("unicode string") << QString(R"("S\u00e3o Jos\u00e9")") << QString::fromUtf8("São José");
+        QTest::newRow("unicode string")
+            << QString(R"("S\u00e3o Jos\u00e9")") << QString::fromUtf8("São José");
     }
     void jsonTextForms()
     {
@@ -105,9 +109,10 @@ private slots:
         r.agentName = "Ana";
         const Json json = r.toJson();
         QStringList keys;
-        for (auto it = json.begin(); it != json.end(); ++it) keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys, QStringList({"username", "description", "ramal", "groups", "agent_number", "agent_exists",
-                                    "agent_active", "agent_name", "reason"}));
+        for (auto it = json.begin(); it != json.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+        QCOMPARE(keys, QStringList({"username", "description", "ramal", "groups", "agent_number",
+                                    "agent_exists", "agent_active", "agent_name", "reason"}));
         QVERIFY(json["reason"].is_null());
         QCOMPARE(AuthResult::fromJson(Json::parse(json.dump())), r);
     }
@@ -121,7 +126,8 @@ private slots:
         QTest::newRow("empty") << QString("{}") << false;
         QTest::newRow("nested callnumber") << QString(R"({"call":{"callnumber":"11999998888"}})") << true;
         QTest::newRow("call id") << QString(R"({"call_id":5})") << true;
-        QTest::newRow("null members") << QString(R"({"call_id":null,"phone":null,"callnumber":null,"x":1})") << false;
+        QTest::newRow("null members")
+            << QString(R"({"call_id":null,"phone":null,"callnumber":null,"x":1})") << false;
         QTest::newRow("call is text") << QString(R"({"call":"yes"})") << false;
         QTest::newRow("nested empty, active outside") << QString(R"({"call":{},"active":true})") << true;
         QTest::newRow("only other members") << QString(R"({"campaign":"Vendas"})") << false;
@@ -151,7 +157,8 @@ private slots:
         QCOMPARE(QString::fromStdString(c.fields.begin().key()), "z"); // the backend's order is kept
         QVERIFY(c.isIncoming());
 
-        const CurrentCall d = CurrentCall::fromJson(parse(R"({"call_id":"abc","callerid":"4830","form_ids":"3",
+        const CurrentCall d =
+            CurrentCall::fromJson(parse(R"({"call_id":"abc","callerid":"4830","form_ids":"3",
             "fields":[1],"whatsapp_enabled":"false"})"));
         QVERIFY(!d.callId);
         QCOMPARE(d.phone, QString("4830")); // falls back to the caller id
@@ -166,7 +173,8 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::newRow("array") << QString("[1,2]");
         QTest::newRow("number") << QString("5");
-        QTest::newRow("deep") << QString(R"({"call":{"call":{"call_id":{"a":[1]}}},"form_ids":[[1],{"x":2},null]})");
+        QTest::newRow("deep") << QString(
+            R"({"call":{"call":{"call_id":{"a":[1]}}},"form_ids":[[1],{"x":2},null]})");
         QTest::newRow("wrong types everywhere")
             << QString(R"({"call_id":[],"phone":{},"name":true,"campaign":1.5,"fields":"x","calltype":3})");
     }
@@ -182,9 +190,12 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("label fallback") << QString(R"({"id":"7","label":"Vendas"})") << qint64(7) << QString("Vendas");
-        QTest::newRow("name wins") << QString(R"({"id":8,"name":"A","label":"B"})") << qint64(8) << QString("A");
-        QTest::newRow("null name") << QString(R"({"id":8,"name":null,"label":"B"})") << qint64(8) << QString("B");
+        QTest::newRow("label fallback")
+            << QString(R"({"id":"7","label":"Vendas"})") << qint64(7) << QString("Vendas");
+        QTest::newRow("name wins") << QString(R"({"id":8,"name":"A","label":"B"})") << qint64(8)
+                                   << QString("A");
+        QTest::newRow("null name") << QString(R"({"id":8,"name":null,"label":"B"})") << qint64(8)
+                                   << QString("B");
         QTest::newRow("empty") << QString("{}") << qint64(0) << QString("");
         QTest::newRow("bad id") << QString(R"({"id":"x","name":3})") << qint64(0) << QString("3");
     }

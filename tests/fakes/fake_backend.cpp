@@ -43,7 +43,8 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
 {
     m_fallback = ScriptedAnswer::raw(404, R"({"error":"sem rota no backend de teste"})");
     m_server->set_keep_alive_timeout(1);
-    m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    // Regular handlers (not pre-routing): the server reads the body only for these.
+    const auto handle = [this](const httplib::Request &req, httplib::Response &res) {
         RecordedRequest recorded;
         recorded.method = QByteArray::fromStdString(req.method);
         recorded.target = QByteArray::fromStdString(req.target);
@@ -94,8 +95,13 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
         } else {
             res.set_content(body, type);
         }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    m_server->Get(".*", handle);
+    m_server->Post(".*", handle);
+    m_server->Put(".*", handle);
+    m_server->Delete(".*", handle);
+    m_server->Patch(".*", handle);
+    m_server->Options(".*", handle);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())

@@ -5,8 +5,8 @@
 #include "memory_store.h"
 
 #include <QCoroTask>
-#include <QTest>
 #include <QEventLoop>
+#include <QTest>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -21,8 +21,10 @@ template <typename T> T awaitTask(QCoro::Task<T> &&task)
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     auto runner = [&]() -> QCoro::Task<> {
         try {
-            if constexpr (std::is_void_v<T>) co_await std::move(task);
-            else result = co_await std::move(task);
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(task);
+            else
+                result = co_await std::move(task);
         } catch (...) {
             error = std::current_exception();
         }
