@@ -1,0 +1,191 @@
+#include "demo_data.h"
+
+QList<SimUser> demoUsers(const SimOptions &options)
+{
+    const QString pw = options.password;
+    QList<SimUser> users;
+    users.append({options.user,
+                  pw,
+                  QStringLiteral("Agente de demonstracao"),
+                  QStringLiteral("2001"),
+                  {QStringLiteral("agentes")},
+                  QStringLiteral("9001"),
+                  true,
+                  true,
+                  QStringLiteral("Ana Demonstracao"),
+                  std::nullopt});
+    users.append({QStringLiteral("agente.dois"),
+                  pw,
+                  QStringLiteral("Segundo agente"),
+                  QStringLiteral("2002"),
+                  {QStringLiteral("agentes")},
+                  QStringLiteral("9002"),
+                  true,
+                  true,
+                  QStringLiteral("Bruno Simulado"),
+                  std::nullopt});
+    users.append({QStringLiteral("sem.ramal"),
+                  pw,
+                  QStringLiteral("Usuario sem ramal"),
+                  std::nullopt,
+                  {QStringLiteral("agentes")},
+                  std::nullopt,
+                  false,
+                  false,
+                  std::nullopt,
+                  std::nullopt});
+    users.append({QStringLiteral("agente.inativo"),
+                  pw,
+                  QStringLiteral("Agente desativado"),
+                  QStringLiteral("2004"),
+                  {QStringLiteral("agentes")},
+                  QStringLiteral("9004"),
+                  true,
+                  false,
+                  QStringLiteral("Caio Exemplar"),
+                  QStringLiteral("Agente 9004 desativado no callcenter. Fale com a supervisao.")});
+    users.append({QStringLiteral("sem.agente"),
+                  pw,
+                  QStringLiteral("Ramal sem agente"),
+                  QStringLiteral("2005"),
+                  {QStringLiteral("agentes")},
+                  QStringLiteral("9005"),
+                  false,
+                  false,
+                  std::nullopt,
+                  std::nullopt});
+    return users;
+}
+
+QList<SimCampaign> demoCampaigns()
+{
+    const QStringList both = {QStringLiteral("9001"), QStringLiteral("9002")};
+    QList<SimCampaign> campaigns;
+    campaigns.append({11,
+                      QStringLiteral("Receptivo SAC"),
+                      true,
+                      {21},
+                      QStringLiteral("Bom dia! Central de atendimento, meu nome e (seu nome).\n\n"
+                                     "1. Confirme o nome e a cidade do cliente.\n"
+                                     "2. Pergunte o motivo do contato e registre no formulario.\n"
+                                     "3. Informe o numero de protocolo antes de encerrar."),
+                      true,
+                      false,
+                      both});
+    campaigns.append({12,
+                      QStringLiteral("Ativo Renovacao"),
+                      false,
+                      {22, 21},
+                      QStringLiteral("Ola, falo com o responsavel pela empresa?\n\n"
+                                     "Estamos entrando em contato sobre a renovacao do seu plano.\n"
+                                     "- Apresente a oferta do mes.\n"
+                                     "- Se houver interesse, agende a data de retorno.\n"
+                                     "- Registre o resultado no formulario."),
+                      true,
+                      true,
+                      {QStringLiteral("9001")}});
+    campaigns.append({13, QStringLiteral("Pesquisa Satisfacao"), false, {}, QString(), false, true, both});
+    return campaigns;
+}
+
+QList<SimForm> demoForms()
+{
+    QList<SimForm> forms;
+    forms.append({21, QStringLiteral("Atendimento SAC"),
+                  Json::array({
+                      {{"id", 210}, {"label", "Dados do atendimento"}, {"type", "LABEL"}},
+                      {{"id", 211},
+                       {"label", "Motivo"},
+                       {"type", "LIST"},
+                       {"value", Json::array({"Duvida", "Reclamacao", "Cancelamento", "Elogio"})}},
+                      {{"id", 212}, {"label", "Resumo"}, {"type", "TEXTAREA"}},
+                      {{"id", 213}, {"label", "Protocolo"}, {"type", "TEXT"}},
+                  })});
+    forms.append({22, QStringLiteral("Renovacao"),
+                  Json::array({
+                      {{"id", "220"}, {"etiqueta", "Oferta apresentada ao cliente"}, {"type", "label"}},
+                      {{"id", 221},
+                       {"label", "Resultado"},
+                       {"type", "list"},
+                       {"options", Json::array({"Renovou", "Vai pensar", "Recusou", "Numero errado"})}},
+                      {{"id", 222}, {"label", "Data de retorno"}, {"type", "DATE"}},
+                      {{"id", 223}, {"etiqueta", "Valor proposto"}, {"type", "NUMBER"}},
+                      {{"id", 224}, {"label", "Observacoes"}},
+                  })});
+    return forms;
+}
+
+QList<SimBreak> demoBreaks()
+{
+    return {{1, QStringLiteral("Almoco"), QStringLiteral("Intervalo de refeicao")},
+            {2, QStringLiteral("Banheiro"), QString()},
+            {3, QStringLiteral("Cafe"), QStringLiteral("Pausa curta")},
+            {4, QStringLiteral("Treinamento"), QStringLiteral("Capacitacao com a supervisao")},
+            {5, QStringLiteral("Feedback"), QStringLiteral("Conversa com o coordenador")}};
+}
+
+QString CustomerGenerator::syllableName(int syllables)
+{
+    static const char *const starts[] = {"b", "c", "d", "f", "g", "l", "m",
+                                         "n", "p", "r", "s", "t", "v", "z"};
+    static const char *const vowels[] = {"a", "e", "i", "o", "u", "ai", "ei", "ou"};
+    QString name;
+    for (int i = 0; i < syllables; ++i) {
+        name += QLatin1String(starts[m_random.bounded(int(std::size(starts)))]);
+        name += QLatin1String(vowels[m_random.bounded(int(std::size(vowels)))]);
+    }
+    name[0] = name[0].toUpper();
+    return name;
+}
+
+QString CustomerGenerator::digits(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QChar(u'0' + m_random.bounded(10));
+    return text;
+}
+
+// A CNPJ-shaped number whose first check digit is off by one, so it is never a registered one.
+QString CustomerGenerator::invalidCnpj()
+{
+    const QString body = digits(8) + QStringLiteral("0001");
+    auto checkDigit = [](const QString &text) {
+        int sum = 0;
+        int weight = text.size() - 7; // 5..2 then 9..2, as the registry computes it
+        for (const QChar c : text) {
+            sum += (c.unicode() - u'0') * weight;
+            weight = weight == 2 ? 9 : weight - 1;
+        }
+        const int rest = sum % 11;
+        return rest < 2 ? 0 : 11 - rest;
+    };
+    const int first = checkDigit(body);
+    const int second = checkDigit(body + QChar(u'0' + first));
+    const QString all = body + QChar(u'0' + (first + 1) % 10) + QChar(u'0' + second);
+    return all.left(2) + u'.' + all.mid(2, 3) + u'.' + all.mid(5, 3) + u'/' + all.mid(8, 4) + u'-' +
+           all.mid(12);
+}
+
+SimCustomer CustomerGenerator::next(bool withCompanyData)
+{
+    static const char *const cities[] = {"Vila Aurora", "Campo Sereno", "Porto Claro", "Serra Alta",
+                                         "Lagoa Funda"};
+    static const char *const plans[] = {"Basico", "Essencial", "Empresarial", "Premium"};
+    SimCustomer customer;
+    customer.name = syllableName(2 + m_random.bounded(2)) + u' ' + syllableName(3);
+    customer.phone = QStringLiteral("009") + digits(8);
+    Json &f = customer.fields;
+    f["Nome"] = customer.name.toStdString();
+    f["Cidade"] = cities[m_random.bounded(int(std::size(cities)))];
+    f["Plano"] = plans[m_random.bounded(int(std::size(plans)))];
+    f["Cliente desde"] = 2015 + m_random.bounded(11);
+    if (withCompanyData) {
+        f["Empresa"] = (syllableName(3) + QStringLiteral(" Comercio Ltda")).toStdString();
+        f["CNPJ"] = invalidCnpj().toStdString();
+        f["Vencimento"] =
+            QStringLiteral("2027-%1-10").arg(1 + m_random.bounded(12), 2, 10, QChar(u'0')).toStdString();
+    }
+    f["Observacao"] = m_random.bounded(2) ? "Prefere contato pela manha" : "";
+    return customer;
+}

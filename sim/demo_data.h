@@ -1,0 +1,29 @@
+// The call center the simulator starts with: users, campaigns, forms, breaks and a generator of
+// customers. Every name, number and document is made up; phones use area code 00, which no
+// real line has, and CNPJs carry wrong check digits, so none can match a real company.
+#pragma once
+
+#include "sim_options.h"
+#include "sim_records.h"
+
+#include <QRandomGenerator>
+
+QList<SimUser> demoUsers(const SimOptions &options);
+QList<SimCampaign> demoCampaigns();
+QList<SimForm> demoForms();
+QList<SimBreak> demoBreaks();
+
+class CustomerGenerator
+{
+public:
+    explicit CustomerGenerator(quint32 seed) : m_random(seed) {}
+    // Inbound callers bring less data than the contacts of an outbound list.
+    SimCustomer next(bool withCompanyData);
+
+private:
+    QString syllableName(int syllables);
+    QString digits(int count);
+    QString invalidCnpj();
+
+    QRandomGenerator m_random;
+};

@@ -1,0 +1,55 @@
+// Method + path pattern -> handler, for the REST API and the control endpoint alike.
+// Patterns are paths whose "{}" segments capture one percent-decoded segment each.
+#pragma once
+
+#include "json_text.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <functional>
+
+struct RestRequest
+{
+    QString method;
+    QString path;     // after the area's prefix, still percent-encoded
+    QStringList args; // the captured segments, decoded
+    QMap<QString, QString> query;
+    QByteArray body;
+
+    QString arg(int i) const { return args.value(i); }
+    // The body as a JSON object; throws SimError(400) when it is not one.
+    Json jsonBody() const;
+};
+
+struct RestAnswer
+{
+    int status = 200;
+    Json body = Json::object();
+
+    static RestAnswer data(Json data) { return {200, {{"ok", true}, {"data", std::move(data)}}}; }
+    static RestAnswer error(int status, const QString &message)
+    {
+        return {status, {{"ok", false}, {"error", message.toStdString()}}};
+    }
+};
+
+class RestRouter
+{
+public:
+    using Handler = std::function<RestAnswer(const RestRequest &)>;
+
+    void add(const QString &method, const QString &pattern, Handler handler);
+    // Runs the matching handler; a SimError becomes its answer, an unknown route a 404.
+    RestAnswer dispatch(RestRequest request) const;
+
+private:
+    struct Route
+    {
+        QString method;
+        QStringList segments;
+        Handler handler;
+    };
+    QList<Route> m_routes;
+};

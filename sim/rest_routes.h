@@ -1,0 +1,12 @@
+// The backend operations the console calls, by area. Handlers run on the main thread.
+#pragma once
+
+#include "call_center.h"
+#include "rest_router.h"
+
+void addSignInRoutes(RestRouter &router, CallCenter &center);
+void addLiveRoutes(RestRouter &router, CallCenter &center);
+void addCampaignRoutes(RestRouter &router, CallCenter &center);
+
+// Reads "agent"-style members that the console may send as text or number.
+QString memberText(const Json &object, const char *key);
