@@ -1,0 +1,522 @@
+// The simulated call center, run as the real program and spoken to over HTTP and TCP the way
+// the console speaks to it.
+#include "sim_process.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kHost = 201; // 127.0.0.201: this program's own address, for the fixed ECCP port
+
+// A bare ECCP client: writes requests as the console does and keeps every document received.
+class EccpProbe
+{
+public:
+    bool open(const QString &host)
+    {
+        m_socket.connectToHost(host, 20005);
+        return m_socket.waitForConnected(3000);
+    }
+
+    // The response document to `name`, or an empty text when none came within `timeoutMs`.
+    QString request(const QString &name, const QList<QPair<QString, QString>> &params = {},
+                    int timeoutMs = 3000)
+    {
+        const int id = ++m_lastId;
+        QString body;
+        for (const auto &[key, value] : params)
+            body += QStringLiteral("<%1>%2</%1>").arg(key, value.toHtmlEscaped());
+        m_socket.write(
+            QStringLiteral("<request id=\"%1\"><%2>%3</%2></request>").arg(id).arg(name, body).toUtf8());
+        const QString start = QStringLiteral("<response id=\"%1\">").arg(id);
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            for (const QString &doc : documents())
+                if (doc.startsWith(start)) return doc;
+            m_socket.waitForReadyRead(50);
+            m_raw += QString::fromUtf8(m_socket.readAll());
+        }
+        return {};
+    }
+
+    bool login(const QString &user, const QString &password)
+    {
+        return !text(request(QStringLiteral("login"), {{QStringLiteral("username"), user},
+                                                       {QStringLiteral("password"), md5(password)}}),
+                     QStringLiteral("app_cookie"))
+                    .isEmpty();
+    }
+
+    void pump(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            m_socket.waitForReadyRead(20);
+            m_raw += QString::fromUtf8(m_socket.readAll());
+        }
+    }
+
+    // Every document received so far; each must follow its own XML declaration and line feed.
+    QStringList documents() const
+    {
+        QStringList docs = m_raw.split(declaration);
+        docs.removeFirst(); // what precedes the first declaration: nothing, when well written
+        return docs;
+    }
+    QString leadingGarbage() const { return m_raw.section(declaration, 0, 0); }
+    QStringList events() const { return documents().filter(QRegularExpression(QStringLiteral("^<event>"))); }
+
+    static QString md5(const QString &password)
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+    }
+    static QString text(const QString &document, const QString &element)
+    {
+        const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(element));
+        return re.match(document).captured(1);
+    }
+
+    static inline const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
+
+private:
+    QTcpSocket m_socket;
+    QString m_raw;
+    int m_lastId = 0;
+};
+
+// Json values compared by their text: QCOMPARE cannot print them.
+#define JCOMPARE(actual, expected)                                                                           \
+    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
+
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+}
+
+} // namespace
+
+class TestSim : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimProcess sim;
+
+    // Logs agent 9001 in at once, as if the PIN had been typed.
+    void loginAgent()
+    {
+        QCOMPARE(sim.control("POST", "/login", {{"agent", "9001"}}).status, 200);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
+            3000));
+    }
+
+private slots:
+    void init()
+    {
+        if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built (NORVI_BUILD_SIM=OFF)");
+        QVERIFY2(sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("300")}),
+                 qPrintable(sim.output()));
+    }
+    void cleanup() { sim.stop(); }
+
+    void printsWhatTheInstallerTypes()
+    {
+        const QString out = sim.output();
+        QVERIFY(out.contains(QStringLiteral("URL do sistema            ") + sim.baseUrl()));
+        QVERIFY(out.contains(QStringLiteral("Chave de API (X-API-Key)  sim-test-key")));
+        QVERIFY(out.contains(QStringLiteral("user console-teste  password eccp-teste")));
+        QVERIFY(out.contains(QStringLiteral("Usuario agente.teste  Senha senha-teste")));
+        QVERIFY(sim.baseUrl().startsWith(QStringLiteral("http://127.0.0.201:")));
+    }
+
+    void apiKeyIsCheckedOnEveryOperationButHealth_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("status");
+        QTest::newRow("health without key") << QByteArray("GET") << "/health" << QByteArray() << 200;
+        QTest::newRow("extensions with key")
+            << QByteArray("GET") << "/extensions" << QByteArray("sim-test-key") << 200;
+        QTest::newRow("extensions wrong key")
+            << QByteArray("GET") << "/extensions" << QByteArray("nope") << 401;
+        QTest::newRow("extensions without key") << QByteArray("GET") << "/extensions" << QByteArray() << 401;
+        QTest::newRow("empty key") << QByteArray("GET") << "/ccbreaks" << QByteArray("") << 401;
+        QTest::newRow("login wrong key") << QByteArray("POST") << "/auth/login" << QByteArray("x") << 401;
+        QTest::newRow("key of other case")
+            << QByteArray("GET") << "/ccbreaks" << QByteArray("SIM-TEST-KEY") << 401;
+        QTest::newRow("unknown operation")
+            << QByteArray("GET") << "/nothing/here" << QByteArray("sim-test-key") << 404;
+    }
+    void apiKeyIsCheckedOnEveryOperationButHealth()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, key);
+        QFETCH(int, status);
+        const SimAnswer answer =
+            sim.api(method, path, method == "POST" ? Json::object() : Json(nullptr), key);
+        QCOMPARE(answer.status, status);
+        if (status == 401) QCOMPARE(textOf(answer.body["error"]), QStringLiteral("Chave de API invalida."));
+        if (status == 401) JCOMPARE(answer.body["ok"], Json(false));
+    }
+
+    void signInGivesTheProfilesTheConsoleJudges()
+    {
+        SimAnswer wrong =
+            sim.api("POST", "/auth/login", {{"username", "agente.teste"}, {"password", "senha-teste "}});
+        QCOMPARE(wrong.status, 401);
+        QCOMPARE(textOf(wrong.body["error"]), QStringLiteral("Usuario ou senha invalidos."));
+
+        const Json profile =
+            sim.api("POST", "/auth/login", {{"username", "agente.teste"}, {"password", "senha-teste"}})
+                .data();
+        QCOMPARE(textOf(profile["ramal"]), QStringLiteral("2001"));
+        QCOMPARE(textOf(profile["agent_number"]), QStringLiteral("9001"));
+        JCOMPARE(profile["agent_exists"], Json(true));
+        JCOMPARE(profile["agent_active"], Json(true));
+        QVERIFY(profile["reason"].is_null());
+
+        const Json noExtension =
+            sim.api("POST", "/auth/login", {{"username", "sem.ramal"}, {"password", "senha-teste"}}).data();
+        QVERIFY(noExtension["ramal"].is_null());
+        const Json inactive =
+            sim.api("POST", "/auth/login", {{"username", "agente.inativo"}, {"password", "senha-teste"}})
+                .data();
+        JCOMPARE(inactive["agent_active"], Json(false));
+        QVERIFY(!textOf(inactive["reason"]).isEmpty());
+    }
+
+    void queueLoginWaitsForThePin()
+    {
+        QCOMPARE(sim.api("POST", "/agentlogin", {{"ramal", "2001"}}).status, 200);
+        // The phone rings on the extension until the PIN is typed.
+        const Json channels = sim.api("GET", "/channels").data();
+        QCOMPARE(channels.size(), size_t(1));
+        QVERIFY(textOf(channels[0]["channel"]).startsWith(QStringLiteral("SIP/2001-")));
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
+                 QStringLiteral("offline"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
+            3000));
+        QCOMPARE(sim.api("GET", "/channels").data().size(), size_t(0));
+        // The same login again is harmless: the agent stays logged in.
+        QCOMPARE(sim.api("POST", "/agentlogin", {{"ramal", "2001"}}).status, 200);
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]), QStringLiteral("online"));
+    }
+
+    void cancelledLoginNeverCompletes()
+    {
+        QCOMPARE(sim.api("POST", "/agentlogin", {{"agent", "9001"}, {"external", "00912345678"}}).status,
+                 200);
+        QCOMPARE(sim.api("DELETE", "/agentlogin/2001").status, 200);
+        QTest::qWait(600); // past the PIN wait
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
+                 QStringLiteral("offline"));
+
+        // Hanging up the ringing leg also stops the login.
+        QCOMPARE(sim.api("POST", "/agentlogin", {{"ramal", "2001"}}).status, 200);
+        const QString leg = textOf(sim.api("GET", "/channels").data()[0]["channel"]);
+        QCOMPARE(sim.api("DELETE", "/channels/" + QString::fromLatin1(QUrl::toPercentEncoding(leg))).status,
+                 200);
+        QTest::qWait(600);
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
+                 QStringLiteral("offline"));
+    }
+
+    void loginRefusals_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown extension") << R"({"ramal":"3999"})" << 404;
+        QTest::newRow("inactive agent") << R"({"ramal":"2004"})" << 409;
+        QTest::newRow("external letters") << R"({"agent":"9001","external":"abc"})" << 400;
+        QTest::newRow("external empty") << R"({"agent":"9001","external":""})" << 400;
+        QTest::newRow("no target") << R"({})" << 400;
+    }
+    void loginRefusals()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        const SimAnswer answer = sim.api("POST", "/agentlogin", Json::parse(body.toStdString()));
+        QCOMPARE(answer.status, status);
+        QVERIFY(!textOf(answer.body["error"]).isEmpty());
+    }
+
+    void ringingCallIsTheCurrentCallAndItsFormIsSaved()
+    {
+        loginAgent();
+        QCOMPARE(sim.control("POST", "/ring", {{"kind", "busy-agent-check"}}).status, 400);
+        const Json rung = sim.control("POST", "/ring", {{"kind", "campaign"}}).data();
+        QCOMPARE(sim.control("POST", "/ring", Json::object()).status, 409); // already on a call
+
+        const Json current = sim.api("GET", "/cclive/9001/currentcall").data();
+        JCOMPARE(current["active"], Json(true));
+        const Json call = current["call"];
+        JCOMPARE(call["call_id"], rung["call_id"]);
+        JCOMPARE(call["campaign_id"], Json(12));
+        JCOMPARE(call["form_ids"], Json::array({22, 21}));
+        QCOMPARE(textOf(call["calltype"]), QStringLiteral("outgoing"));
+        QVERIFY(textOf(call["phone"]).startsWith(QStringLiteral("009")));
+        QVERIFY(call["fields"].contains("CNPJ"));
+        QCOMPARE(textOf(call["fields"]["Nome"]), textOf(call["contact_name"]));
+
+        const Json fields = sim.api("GET", "/ccforms/22").data()["fields"];
+        QStringList types;
+        for (const Json &f : fields)
+            types << textOf(f.value("type", Json("TEXT"))).toUpper();
+        QCOMPARE(types, QStringList({"LABEL", "LIST", "DATE", "NUMBER", "TEXT"}));
+
+        const QString callId = textOf(call["call_id"]);
+        QCOMPARE(
+            sim.api("POST", "/campaigns/11/contacts/" + callId + "/disposition", {{"form", {{"211", "x"}}}})
+                .status,
+            404); // not a call of campaign 11
+        const Json form = {
+            {"221", "Renovou"}, {"222", "2027-01-05"}, {"223", "120"}, {"224", " com espaco "}};
+        QCOMPARE(
+            sim.api("POST", "/campaigns/12/contacts/" + callId + "/disposition", {{"form", form}}).status,
+            200);
+
+        const Json saved = sim.control("GET", "/dispositions").data();
+        QCOMPARE(saved.size(), size_t(1));
+        JCOMPARE(saved[0]["form"], form);
+        JCOMPARE(saved[0]["end_call"], Json(false));
+        JCOMPARE(sim.api("GET", "/cclive/9001/pendingtab").data()["pending"], Json(false));
+
+        // Hanging up through the disposition operation ends the call.
+        QCOMPARE(
+            sim.api("POST", "/campaigns/12/contacts/" + callId + "/disposition", {{"end_call", true}}).status,
+            200);
+        JCOMPARE(sim.api("GET", "/cclive/9001/currentcall").data()["active"], Json(false));
+        const Json report = sim.api("GET", "/agentreport?agent=9001").data();
+        JCOMPARE(report["calls"]["total"], Json(1));
+        JCOMPARE(report["tabulations"]["by_option"][0]["option"], Json("Renovou"));
+    }
+
+    void unsavedFormIsPendingAndHoldsTheUnpause()
+    {
+        loginAgent();
+        const Json call = sim.control("POST", "/ring", {{"kind", "inbound"}}).data();
+        QCOMPARE(textOf(call["calltype"]), QStringLiteral("incoming"));
+        QCOMPARE(sim.control("POST", "/hangup", Json::object()).status, 200);
+        JCOMPARE(sim.api("GET", "/cclive/9001/currentcall").data()["active"], Json(false));
+
+        const Json pending = sim.api("GET", "/cclive/9001/pendingtab").data();
+        JCOMPARE(pending["pending"], Json(true));
+        JCOMPARE(pending["call_id"], call["call_id"]);
+        JCOMPARE(pending["form_ids"], Json::array({21}));
+
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "pause"}, {"pause_type", 1}}).status, 200);
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]), QStringLiteral("paused"));
+        const SimAnswer refused = sim.api("POST", "/cclive/9001", {{"action", "unpause"}});
+        QCOMPARE(refused.status, 409);
+        QVERIFY(textOf(refused.body["error"]).contains(QStringLiteral("Tabulacao pendente")));
+
+        const QString path = "/campaigns/11/contacts/" + textOf(call["call_id"]) + "/disposition";
+        QCOMPARE(sim.api("POST", path, {{"form", {{"211", "Duvida"}}}, {"calltype", "incoming"}}).status,
+                 200);
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "unpause"}}).status, 200);
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]), QStringLiteral("online"));
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "unpause"}}).status, 409);
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "pause"}, {"pause_type", 99}}).status, 400);
+    }
+
+    void channelHangupAndTransferEndTheCall()
+    {
+        loginAgent();
+        sim.control("POST", "/ring", {{"kind", "queue"}});
+        const Json channels = sim.api("GET", "/channels").data();
+        QCOMPARE(channels.size(), size_t(1));
+        QCOMPARE(textOf(channels[0]["exten"]), QStringLiteral("2001"));
+        QCOMPARE(sim.api("DELETE", "/channels/" + textOf(channels[0]["uniqueid"])).status, 200);
+        JCOMPARE(sim.api("GET", "/cclive/9001/currentcall").data()["active"], Json(false));
+        JCOMPARE(sim.api("GET", "/cclive/9001/pendingtab").data()["pending"],
+                 Json(false)); // no campaign, no form
+
+        sim.control("POST", "/ring", {{"kind", "survey"}});
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "transfer"}, {"extension", ""}}).status, 400);
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "transfer"}, {"extension", "200"}}).status, 200);
+        JCOMPARE(sim.api("GET", "/cclive/9001/currentcall").data()["active"], Json(false));
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "transfer"}, {"extension", "200"}}).status, 409);
+        QCOMPARE(sim.api("POST", "/cclive/9001", {{"action", "logout"}}).status, 200);
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
+                 QStringLiteral("offline"));
+    }
+
+    void eccpChecksTheClientAccount()
+    {
+        EccpProbe eccp;
+        QVERIFY(eccp.open(sim.host()));
+        const QString early = eccp.request(QStringLiteral("getagentstatus"),
+                                           {{QStringLiteral("agent_number"), QStringLiteral("Agent/9001")}});
+        QVERIFY(early.contains(QStringLiteral("<failure>")));
+        QVERIFY(EccpProbe::text(early, QStringLiteral("status")).isEmpty());
+        // The password travels as its MD5 digest; the plain text is refused.
+        QVERIFY(!eccp.login(QStringLiteral("console-teste"), QStringLiteral("outra")));
+        const QString plain = eccp.request(QStringLiteral("login"),
+                                           {{QStringLiteral("username"), QStringLiteral("console-teste")},
+                                            {QStringLiteral("password"), QStringLiteral("eccp-teste")}});
+        QVERIFY(EccpProbe::text(plain, QStringLiteral("app_cookie")).isEmpty());
+        QVERIFY(!eccp.login(QStringLiteral("outro"), QStringLiteral("eccp-teste")));
+        QVERIFY(eccp.login(QStringLiteral("console-teste"), QStringLiteral("eccp-teste")));
+        // Upper-case digest digits count the same.
+        const QString upper = eccp.request(
+            QStringLiteral("login"),
+            {{QStringLiteral("username"), QStringLiteral("console-teste")},
+             {QStringLiteral("password"), EccpProbe::md5(QStringLiteral("eccp-teste")).toUpper()}});
+        QVERIFY(!EccpProbe::text(upper, QStringLiteral("app_cookie")).isEmpty());
+        QVERIFY(eccp.leadingGarbage().isEmpty());
+    }
+
+    void eccpFollowsTheAgentAndAnnouncesEvents()
+    {
+        EccpProbe eccp;
+        QVERIFY(eccp.open(sim.host()));
+        QVERIFY(eccp.login(QStringLiteral("console-teste"), QStringLiteral("eccp-teste")));
+        const QList<QPair<QString, QString>> agent = {
+            {QStringLiteral("agent_number"), QStringLiteral("Agent/9001")}};
+        QCOMPARE(
+            EccpProbe::text(eccp.request(QStringLiteral("getagentstatus"), agent), QStringLiteral("status")),
+            QStringLiteral("offline"));
+
+        loginAgent();
+        QString status = eccp.request(QStringLiteral("getagentstatus"), agent);
+        QCOMPARE(EccpProbe::text(status, QStringLiteral("status")), QStringLiteral("online"));
+        QVERIFY(!status.contains(QStringLiteral("<callinfo>")));
+
+        const Json call = sim.control("POST", "/ring", Json::object()).data();
+        status = eccp.request(QStringLiteral("getagentstatus"), agent);
+        QCOMPARE(EccpProbe::text(status, QStringLiteral("status")), QStringLiteral("oncall"));
+        QCOMPARE(EccpProbe::text(status, QStringLiteral("callid")), textOf(call["call_id"]));
+
+        // Events for other agents reach this client too.
+        sim.control("POST", "/login", {{"agent", "9002"}});
+        eccp.pump(600);
+        const QStringList events = eccp.events();
+        QVERIFY(events.filter(QStringLiteral("<agentloggedin><agent>Agent/9001</agent>")).size() == 1);
+        QVERIFY(events.filter(QStringLiteral("<agentloggedin><agent>Agent/9002</agent>")).size() == 1);
+        QVERIFY(events.filter(QStringLiteral("<agentlinked>")).size() == 1);
+        QVERIFY(eccp.leadingGarbage().isEmpty());
+
+        // An event caused by a request comes before that request's response.
+        const QString paused = eccp.request(QStringLiteral("pauseagent"),
+                                            {{QStringLiteral("agent_number"), QStringLiteral("Agent/9001")},
+                                             {QStringLiteral("pause_type"), QStringLiteral("3")}});
+        QVERIFY(paused.contains(QStringLiteral("<success/>")));
+        const QStringList docs = eccp.documents();
+        const qsizetype responseAt = docs.indexOf(paused);
+        QVERIFY(responseAt > 0);
+        QVERIFY(docs[responseAt - 1].startsWith(QStringLiteral("<event><pausestart>")));
+        QCOMPARE(
+            EccpProbe::text(eccp.request(QStringLiteral("getagentstatus"), agent), QStringLiteral("status")),
+            QStringLiteral("paused"));
+
+        // Logged out by the supervisor: offline from the next answer on.
+        sim.control("POST", "/logout", {{"agent", "9001"}});
+        QCOMPARE(
+            EccpProbe::text(eccp.request(QStringLiteral("getagentstatus"), agent), QStringLiteral("status")),
+            QStringLiteral("offline"));
+    }
+
+    void controlPausesTheEngineAndBreaksTheBackend()
+    {
+        EccpProbe eccp;
+        QVERIFY(eccp.open(sim.host()));
+        QVERIFY(eccp.login(QStringLiteral("console-teste"), QStringLiteral("eccp-teste")));
+        const QList<QPair<QString, QString>> agent = {
+            {QStringLiteral("agent_number"), QStringLiteral("Agent/9001")}};
+        sim.control("POST", "/eccp", {{"paused", true}});
+        QVERIFY(eccp.request(QStringLiteral("getagentstatus"), agent, 700).isEmpty());
+        sim.control("POST", "/eccp", {{"paused", false}});
+        QVERIFY(!eccp.request(QStringLiteral("getagentstatus"), agent).isEmpty());
+
+        sim.control("POST", "/backend",
+                    {{"error_status", 500},
+                     {"error_message", "Banco fora do ar"},
+                     {"count", 1},
+                     {"path", "/ccbreaks"}});
+        QCOMPARE(sim.api("GET", "/extensions").status, 200); // other paths untouched
+        const SimAnswer failed = sim.api("GET", "/ccbreaks");
+        QCOMPARE(failed.status, 500);
+        QCOMPARE(textOf(failed.body["error"]), QStringLiteral("Banco fora do ar"));
+        QCOMPARE(sim.api("GET", "/ccbreaks").status, 200); // only one
+
+        sim.control("POST", "/backend", {{"delay_ms", 400}});
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(sim.api("GET", "/health").status, 200);
+        QVERIFY(timer.elapsed() >= 400);
+        sim.control("DELETE", "/backend");
+        timer.restart();
+        QCOMPARE(sim.api("GET", "/health").status, 200);
+        QVERIFY(timer.elapsed() < 400);
+    }
+
+    void everyRequestIsReadBack()
+    {
+        sim.api("POST", "/auth/login", {{"username", "agente.teste"}, {"password", "senha-teste"}});
+        sim.api("GET", "/extensions", nullptr, "bad");
+        EccpProbe eccp;
+        QVERIFY(eccp.open(sim.host()));
+        QVERIFY(eccp.login(QStringLiteral("console-teste"), QStringLiteral("eccp-teste")));
+        eccp.request(QStringLiteral("getagentstatus"),
+                     {{QStringLiteral("agent_number"), QStringLiteral("Agent/9001")}});
+
+        const Json log = sim.requests();
+        QCOMPARE(log.size(), size_t(4));
+        QCOMPARE(textOf(log[0]["channel"]), QStringLiteral("rest"));
+        QCOMPARE(textOf(log[0]["target"]), QStringLiteral("/auth/login"));
+        QCOMPARE(textOf(log[0]["body"]["username"]), QStringLiteral("agente.teste"));
+        QCOMPARE(textOf(log[0]["content_type"]), QStringLiteral("application/json"));
+        JCOMPARE(log[1]["key_ok"], Json(false));
+        QCOMPARE(textOf(log[2]["channel"]), QStringLiteral("eccp"));
+        QCOMPARE(textOf(log[3]["params"]["agent_number"]), QStringLiteral("Agent/9001"));
+        QVERIFY(log[3]["at_ms"].get<qint64>() >= log[0]["at_ms"].get<qint64>());
+        // Secrets are never kept, not even in the sim's own log.
+        const QString all = QString::fromStdString(log.dump());
+        QVERIFY(!all.contains(QStringLiteral("senha-teste")));
+        QVERIFY(!all.contains(EccpProbe::md5(QStringLiteral("eccp-teste"))));
+        QVERIFY(!all.contains(QStringLiteral("sim-test-key")));
+
+        QCOMPARE(sim.requests(log[2]["seq"].get<qint64>()).size(), size_t(1));
+    }
+
+    void generatorRingsAvailableAgents()
+    {
+        sim.stop();
+        QVERIFY2(sim.start(kHost, {QStringLiteral("--call-interval"), QStringLiteral("0.1"),
+                                   QStringLiteral("--call-seconds"), QStringLiteral("0.15-0.15"),
+                                   QStringLiteral("--pin-wait-ms"), QStringLiteral("0")}),
+                 qPrintable(sim.output()));
+        QTest::qWait(400);
+        QCOMPARE(sim.control("GET", "/calls").data().size(), size_t(0)); // nobody logged in
+        loginAgent();
+        QVERIFY(QTest::qWaitFor([&] { return sim.control("GET", "/calls").data().size() >= 3; }, 5000));
+        // Paused agents get no calls.
+        sim.control("POST", "/hangup", Json::object());
+        QTest::qWait(50);
+        sim.api("POST", "/cclive/9001", {{"action", "pause"}, {"pause_type", 2}});
+        QTest::qWait(300);
+        const size_t before = sim.control("GET", "/calls").data().size();
+        QTest::qWait(500);
+        QCOMPARE(sim.control("GET", "/calls").data().size(), before);
+        QSet<QString> kinds;
+        const Json calls = sim.control("GET", "/calls").data();
+        for (const Json &c : calls)
+            kinds.insert(textOf(c["campaign_id"]));
+        QVERIFY(kinds.contains(QStringLiteral("null"))); // plain queue calls too
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSim)
+#include "test_sim.moc"
