@@ -202,13 +202,11 @@ void EccpClient::onData(const QByteArray &bytes)
 void EccpClient::onLost(QTcpSocket *socket)
 {
     if (!socket || socket != m_socket) return;
+    const bool established = m_online;
     dropSocket();
     // During the login the connect attempt itself fails (by its time-out); only an established
     // connection arranges a reconnection, and only once per loss.
-    if (m_online) {
-        m_online = false;
-        scheduleReconnect();
-    }
+    if (established) scheduleReconnect();
 }
 
 void EccpClient::dropSocket()

@@ -508,10 +508,11 @@ void TestEccpClient::engineHabitsSplitAnywhere()
             "</callid></callinfo></getagentstatus_response>";
         return reply;
     });
-    auto client = makeClient(0.2);
+    auto client = makeClient(1.0); // a byte at a time is slow: keep the real time-out
     Feed feed(*client);
     connectClient(*client);
     client->watchAgent(QStringLiteral("1001"));
+    // The second record comes from the poll that the event for this agent triggers.
     QVERIFY(waitUntil([&] { return feed.statuses.size() >= 2; }, 10000));
     const EccpAgentStatus expected{QStringLiteral("Em liga\u00e7\u00e3o"),
                                    EccpCallInfo{QStringLiteral("call-\u00f1")}};
