@@ -10,6 +10,7 @@ void RequestLog::append(Json entry)
     entry["at"] = now.toString(Qt::ISODateWithMs).toStdString();
     entry["at_ms"] = now.toMSecsSinceEpoch();
     m_entries.push_back(std::move(entry));
+    if (m_entries.size() > kMaxEntries) m_entries.pop_front();
 }
 
 Json RequestLog::since(qint64 after) const
@@ -24,5 +25,5 @@ Json RequestLog::since(qint64 after) const
 void RequestLog::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_entries = Json::array();
+    m_entries.clear();
 }

@@ -4,11 +4,15 @@
 
 #include "json_text.h"
 
+#include <deque>
 #include <mutex>
 
 class RequestLog
 {
 public:
+    // A demo left running all day must not grow without end: the oldest entries go first.
+    static constexpr size_t kMaxEntries = 20000;
+
     // `entry` gets "seq", "at" (ISO time with milliseconds) and "at_ms" (epoch milliseconds).
     void append(Json entry);
     // The entries with a "seq" greater than `after`.
@@ -17,6 +21,6 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    Json m_entries = Json::array();
+    std::deque<Json> m_entries;
     qint64 m_seq = 0;
 };
