@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QUrl>
 #include <httplib.h>
 #ifdef Q_OS_LINUX
@@ -16,7 +17,12 @@ SimProcess::~SimProcess()
 
 QString SimProcess::binary()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/norvi-sim");
+    const QString named = qEnvironmentVariable("NORVI_SIM_BIN");
+    if (!named.isEmpty()) return named;
+    // Tests sit beside the sim in the build root; benchmarks one folder below it.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + QStringLiteral("/norvi-sim");
+    return QFileInfo::exists(beside) ? beside : dir + QStringLiteral("/../norvi-sim");
 }
 
 bool SimProcess::start(int hostIndex, const QStringList &extraArgs)
