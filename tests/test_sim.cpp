@@ -1,6 +1,8 @@
 // The simulated call center, run as the real program and spoken to over HTTP and TCP the way
 // the console speaks to it.
+#include "eccp_client.h"
 #include "sim_process.h"
+#include "test_support.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -94,6 +96,15 @@ private:
 // Json values compared by their text: QCOMPARE cannot print them.
 #define JCOMPARE(actual, expected)                                                                           \
     QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
+
+// How many ECCP requests named `name` are in `log`.
+int entries(const Json &log, const QString &name)
+{
+    int n = 0;
+    for (const Json &e : log)
+        if (e["channel"] == "eccp" && e["request"] == name.toStdString()) ++n;
+    return n;
+}
 
 QString textOf(const Json &value)
 {
@@ -426,6 +437,42 @@ private slots:
         QCOMPARE(
             EccpProbe::text(eccp.request(QStringLiteral("getagentstatus"), agent), QStringLiteral("status")),
             QStringLiteral("offline"));
+    }
+
+    // The console's own ECCP client against the sim: statuses flow, events are ignored, and a
+    // dropped connection is made anew.
+    void consoleEccpClientFollowsTheSimulatedAgent()
+    {
+        TestConfig t = TestConfig::configured(sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
+        awaitTask(t.config->saveEccpAccount(QString::fromLatin1(SimProcess::eccpUser),
+                                            QString::fromLatin1(SimProcess::eccpPassword)));
+        EccpClient client(sim.host(), *t.config);
+        client.setIntervalScale(0.05);
+        QList<EccpAgentStatus> statuses;
+        connect(&client, &EccpClient::statusStream, this,
+                [&](const EccpAgentStatus &s) { statuses.append(s); });
+        awaitTask(client.connect());
+        client.watchAgent(QStringLiteral("9001"));
+        QVERIFY(waitUntil([&] { return !statuses.isEmpty(); }));
+        QCOMPARE(statuses.last().status, QStringLiteral("offline"));
+
+        loginAgent();
+        QVERIFY(waitUntil([&] { return statuses.last().status == QStringLiteral("online"); }));
+        const Json call = sim.control("POST", "/ring", {{"kind", "inbound"}}).data();
+        QVERIFY(waitUntil([&] { return statuses.last().call.has_value(); }));
+        QCOMPARE(statuses.last().status, QStringLiteral("oncall"));
+        QCOMPARE(statuses.last().call->callid, textOf(call["call_id"]));
+
+        sim.control("POST", "/eccp", {{"disconnect", true}});
+        const qsizetype before = statuses.size();
+        sim.control("POST", "/hangup", Json::object());
+        QVERIFY(waitUntil([&] { return statuses.size() > before && !statuses.last().call; }, 8000));
+        QCOMPARE(statuses.last().status, QStringLiteral("online"));
+        QCOMPARE(entries(sim.requests(), QStringLiteral("login")), 2); // logged in again after the drop
+
+        sim.control("POST", "/logout", {{"agent", "9001"}});
+        QVERIFY(waitUntil([&] { return statuses.last().status == QStringLiteral("offline"); }));
+        client.dispose();
     }
 
     void controlPausesTheEngineAndBreaksTheBackend()
