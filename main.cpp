@@ -14,7 +14,7 @@
 
 namespace {
 
-QCoro::Task<> startUp(SingleInstance &guard)
+QCoro::Task<> startUp()
 {
     auto config = std::make_unique<AppConfig>(makePlatformStore());
     co_await config->load();
@@ -28,7 +28,6 @@ QCoro::Task<> startUp(SingleInstance &guard)
         }
     }
     auto *app = new NorviApp(std::move(config), std::move(session), qApp);
-    QObject::connect(&guard, &SingleInstance::showRequested, app, [] { popWindowToFront(); });
     app->start();
 }
 
@@ -47,6 +46,8 @@ int main(int argc, char *argv[])
 
     SingleInstance guard;
     if (!guard.ensure()) return 0;
+    // Connected before start-up finishes so a knock during loading is not lost.
+    QObject::connect(&guard, &SingleInstance::showRequested, &application, [] { popWindowToFront(); });
 
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     if (fontId >= 0) Theme::instance()->setIconFont(QFontDatabase::applicationFontFamilies(fontId).value(0));
@@ -59,6 +60,6 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
     });
 
-    startUp(guard);
+    startUp();
     return application.exec();
 }

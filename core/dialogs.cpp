@@ -41,13 +41,15 @@ QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params)
         m_open.removeOne(request);
         // Queued: the page that resolved the request may still be inside its own handler.
         QMetaObject::invokeMethod(this, &Dialogs::openChanged, Qt::QueuedConnection);
-        request->deleteLater();
     });
     m_open.append(request);
     emit openChanged();
     emit requested(request);
     if (m_script) m_script(request);
+    // The waiter resumes through a queued call on the request, so the request may only go
+    // after we have resumed.
     if (!request->isSettled()) co_await qCoro(request, &DialogRequest::settled);
+    request->deleteLater();
     co_return answer;
 }
 

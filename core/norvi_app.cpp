@@ -135,6 +135,15 @@ void NorviApp::quit()
 
 bool NorviApp::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape without modifiers reaches the stack before any page or popup sees it (a modal popup
+    // would otherwise block application shortcuts); held down, it repeats.
+    if (watched == m_window && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            escape();
+            return true;
+        }
+    }
     if (watched == m_window && event->type() == QEvent::Close && m_preventClose) {
         event->ignore();
         onWindowClose();

@@ -1,6 +1,10 @@
 #include "window_util.h"
 
+#include <QLoggingCategory>
 #include <QScreen>
+
+// Off by default; the shell test switches it on to see the window come forward.
+Q_LOGGING_CATEGORY(lcShell, "norvi.shell", QtWarningMsg)
 
 WindowControl &WindowControl::instance()
 {
@@ -18,6 +22,7 @@ void centreWindow(QWindow *window)
 void WindowControl::popToFront()
 {
     ++m_popCount;
+    qCDebug(lcShell) << "window to front";
     emit poppedToFront();
     if (!m_window) return;
     if (m_window->windowStates() & Qt::WindowMinimized) m_window->setWindowStates(Qt::WindowNoState);

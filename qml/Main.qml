@@ -17,13 +17,7 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
-    // The root holds the focus from the start so Escape works before any field is clicked.
-    Shortcut {
-        sequences: [StandardKey.Cancel]
-        context: Qt.ApplicationShortcut
-        onActivated: NorviApp.escape()
-    }
-
+    // Escape is taken by NorviApp on the window itself, before any page or popup.
     StackView {
         id: pages
         anchors.fill: parent

@@ -11,6 +11,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 360, 380)
     modal: true
+    focus: true
     visible: request !== null
     closePolicy: Popup.CloseOnPressOutside
     onClosed: if (request) request.dismiss()

@@ -1,0 +1,143 @@
+// The window shell in process: the QML window and splash page load without warnings, Escape
+// closes dialogs and pushed screens but never the bottom screen, closing hides, and the theme.
+#include "norvi_app.h"
+#include "qml_warnings.h"
+#include "splash_screen.h"
+#include "test_support.h"
+#include "theme.h"
+#include "window_util.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+class TestNorviApp : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarnings> m_warningsHolder;
+    QmlWarnings &warnings() { return *m_warningsHolder; }
+    std::unique_ptr<NorviApp> m_app;
+
+private slots:
+    void initTestCase()
+    {
+        m_warningsHolder = std::make_unique<QmlWarnings>(); // after QTest installed its own handler
+        SplashScreen::showMs() = 60 * 60 * 1000;            // stay on the splash for these tests
+        TestConfig t;
+        m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
+        m_app->start(true);
+        QVERIFY(m_app->window());
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    }
+
+    void windowAndSplash()
+    {
+        QQuickWindow *window = m_app->window();
+        QCOMPARE(window->title(), QString("NORVI RADAVAZORO"));
+        QCOMPARE(window->size(), QSize(430, 700));
+        QCOMPARE(m_app->stack()->depth(), 1);
+        QVERIFY(qobject_cast<SplashScreen *>(m_app->stack()->top()));
+        QTest::qWait(100);
+        QCOMPARE(m_app->window()->contentItem()->findChildren<QObject *>().isEmpty(), false);
+        QCOMPARE(warnings().take(), QStringList());
+    }
+
+    void escapeClosesDialogsAndPushedScreensOnly()
+    {
+        ScreenStack *stack = m_app->stack();
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QCOMPARE(stack->depth(), 1); // the bottom screen stays
+
+        std::optional<bool> confirmed;
+        auto ask = [&]() -> QCoro::Task<> {
+            confirmed = co_await m_app->dialogs()->confirm("Encerrar?", "Deseja encerrar o turno?");
+        };
+        auto asking = ask();
+        QVERIFY(waitUntil([&] { return m_app->dialogs()->count() == 1; }));
+        QTest::qWait(50);                                                    // the dialog draws
+        QTest::keyClick(m_app->window(), Qt::Key_Escape, Qt::ShiftModifier); // not a plain Escape
+        QTest::qWait(20);
+        QCOMPARE(m_app->dialogs()->count(), 1);
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return confirmed.has_value(); }));
+        QCOMPARE(*confirmed, false);
+        QCOMPARE(stack->depth(), 1);
+
+        std::optional<QVariant> result;
+        auto pushOne = [&]() -> QCoro::Task<> {
+            result = co_await stack->push(new SplashScreen(m_app->config(), std::nullopt, m_apiSlot));
+        };
+        auto pushing = pushOne();
+        QCOMPARE(stack->depth(), 2);
+        QTest::qWait(50);
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QCOMPARE(stack->depth(), 1);
+        QVERIFY(!result->isValid());
+        QTest::qWait(400); // the page's exit transition
+        QCOMPARE(warnings().take(), QStringList());
+    }
+
+    void chooseDialogResolvesFromThePage()
+    {
+        std::optional<int> chosen = -1;
+        auto ask = [&]() -> QCoro::Task<> {
+            QStringList options{"Vendas", "Cobranca"};
+            chosen = co_await m_app->dialogs()->choose("Campanha", options);
+        };
+        auto asking = ask();
+        QVERIFY(waitUntil([&] { return m_app->dialogs()->count() == 1; }));
+        m_app->dialogs()->top()->resolve(1);
+        QVERIFY(waitUntil([&] { return chosen != std::optional<int>(-1); }));
+        QCOMPARE(chosen, std::optional<int>(1));
+        QTest::qWait(100);
+        QCOMPARE(warnings().take(), QStringList());
+    }
+
+    void closeButtonHides()
+    {
+        QQuickWindow *window = m_app->window();
+        QVERIFY(window->isVisible());
+        window->close();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(m_app->stack()->depth(), 1); // still running behind the tray
+        popWindowToFront();
+        QVERIFY(window->isVisible());
+    }
+
+    void themeColours()
+    {
+        QCOMPARE(colorForKey(QString("Verde")), QColor(0xFF19B552));
+        QCOMPARE(colorForKey(QString("Grafite")), QColor(0xFF334155));
+        QCOMPARE(colorForKey(QString("verde")), QColor(0xFF6C5CE7));
+        QCOMPARE(colorForKey(std::nullopt), QColor(0xFF6C5CE7));
+        QCOMPARE(themeColorTable().size(), 7);
+
+        Theme *theme = Theme::instance();
+        theme->setSeedImmediately(colorForKey(QString("Roxo NORVI")));
+        const QColor before = theme->primaryContainer();
+        theme->setSeed(colorForKey(QString("Laranja")));
+        QCOMPARE(theme->seed(), QColor(0xFFEA580C)); // the observable value changes at once
+        QTest::qWait(60);
+        QVERIFY(theme->shown() != QColor(0xFF6C5CE7) && theme->shown() != QColor(0xFFEA580C)); // easing
+        QVERIFY(waitUntil([&] { return theme->shown() == QColor(0xFFEA580C); }, 1000));
+        QVERIFY(theme->primaryContainer() != before);
+        QCOMPARE(theme->primary(), QColor(0xFFEA580C));
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+private:
+    std::unique_ptr<NorviApi> m_apiSlot;
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestNorviApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_norvi_app.moc"

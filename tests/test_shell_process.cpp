@@ -1,0 +1,79 @@
+// The real console binary: one instance per workstation, any knock on the loopback port brings
+// the window forward, and leaving ends the process with exit code 0.
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestShellProcess : public QObject
+{
+    Q_OBJECT
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "norvi.shell.debug=true");
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.path());
+        env.remove("DBUS_SESSION_BUS_ADDRESS"); // no store: the console runs unconfigured
+        return env;
+    }
+
+    static int countShown(const QByteArray &output) { return int(output.count("window to front")); }
+
+    QTemporaryDir m_home;
+    QString m_binary = qEnvironmentVariable("NORVI_CONSOLE_BIN");
+
+private slots:
+    void initTestCase() { QVERIFY2(QFile::exists(m_binary), "NORVI_CONSOLE_BIN must name the console"); }
+
+    void secondStartKnockAndQuit()
+    {
+        QProcess first;
+        first.setProcessEnvironment(environment());
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(m_binary);
+        QVERIFY(first.waitForStarted());
+        QByteArray output;
+        // Wait until it listens.
+        bool listening = false;
+        for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
+            QTcpSocket probe;
+            probe.connectToHost("127.0.0.1", 47615);
+            listening = probe.waitForConnected(200);
+            if (!listening) QTest::qWait(100);
+        }
+        QVERIFY(listening);
+        QVERIFY2(first.state() == QProcess::Running, "another program holds the single-instance port");
+        QTRY_VERIFY2_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 1), output.constData(),
+                                  5000);
+
+        // A second start signals the first and leaves at once with 0, showing nothing.
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(m_binary);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAll().contains("window to front"));
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 2), 5000);
+
+        // A bare connection that sends nothing does the same.
+        QTcpSocket bare;
+        bare.connectToHost("127.0.0.1", 47615);
+        QVERIFY(bare.waitForConnected(2000));
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 3), 5000);
+        QVERIFY(bare.state() == QAbstractSocket::UnconnectedState || bare.waitForDisconnected(2000));
+
+        // Leaving (a session logoff takes the same road as "Sair") ends the process with 0.
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellProcess)
+#include "test_shell_process.moc"
