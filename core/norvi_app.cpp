@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 namespace {
 NorviApp *g_instance = nullptr;
@@ -63,6 +66,9 @@ void NorviApp::start(bool showWindow)
     if (!m_engine->rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     if (m_window) {
+        QObject::connect(
+            m_window, &QQuickWindow::frameSwapped, this, [] { qCDebug(lcShell) << "first frame"; },
+            Qt::SingleShotConnection);
         WindowControl::instance().setWindow(m_window);
         m_window->installEventFilter(this);
         m_window->setTitle(title());

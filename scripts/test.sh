@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs what is missing, builds everything (benchmarks are built, not run) and runs the whole
+# test suite with ctest, then the fuzz targets for a bounded time.
+set -e
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh" -DNORVI_BUILD_TESTS=ON -DNORVI_BUILD_BENCH=ON
+echo "== running the tests"
+# Inside a private session bus so nothing Qt starts outlives the run.
+dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 300
+if [ -x "$ROOT/fuzz/run.sh" ]; then
+  echo "== fuzzing for ${NORVI_FUZZ_SECONDS:-60} s per target"
+  "$ROOT/fuzz/run.sh" "${NORVI_FUZZ_SECONDS:-60}"
+fi
+echo "== all tests passed"
