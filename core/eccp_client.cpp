@@ -101,6 +101,9 @@ QCoro::Task<> EccpClient::connect()
     }
 
     socket->disconnect(&settled);
+    // Requests are a few hundred bytes and a call pop waits on each: never hold one back for
+    // the acknowledgement of the previous.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket = socket.release();
     m_socket->setParent(this);
     // What a previous connection left half-sent can never be completed by this one.

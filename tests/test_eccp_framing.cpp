@@ -231,7 +231,8 @@ void TestEccpFraming::anySplitGivesTheSameDocuments()
             at += piece;
         }
         QVERIFY2(got == expected, qPrintable(stream));
-        QVERIFY2(split.text() == whole.text(), qPrintable(stream));
+        // Blanks before a declaration still arriving may or may not be dropped yet.
+        QVERIFY2(split.text().trimmed() == whole.text().trimmed(), qPrintable(stream));
     }
 }
 

@@ -125,6 +125,7 @@ void FakeEccpEngine::accept()
         connection->number = ++m_connectionCount;
         connection->socket = socket;
         socket->setParent(nullptr);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // pieces go out as written
         m_connections.append(connection);
         QObject::connect(socket, &QTcpSocket::readyRead, this,
                          [this, connection] { onReadyRead(connection); });
