@@ -3,12 +3,16 @@
 #include "fake_eccp_engine.h"
 #include "test_support.h"
 
-#include <QSignalSpy>
+#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// Intervals in tests: connect 240 ms, request time-out 200 ms, reconnect 60 ms, poll 30 ms.
-constexpr double kFastScale = 0.02;
+// Intervals in tests: connect 480 ms, request time-out 400 ms, reconnect 120 ms, poll 60 ms.
+constexpr double kFastScale = 0.04;
 
 TestConfig eccpConfig(const QString &user = QStringLiteral("console"),
                       const QString &password = QStringLiteral("secret"))
@@ -58,6 +62,7 @@ private slots:
     void connectWritesLoginExactly();
     void loginRefusedClosesWithoutReconnecting();
     void refusedConnectFails();
+    void unansweredConnectTimesOut();
     void answersAreMatchedById();
     void requestTimesOutAndLateAnswerIsIgnored();
     void requestWhileLostIsNotWrittenAndTimesOut();
@@ -211,7 +216,7 @@ void TestEccpClient::loginRefusedClosesWithoutReconnecting()
     QCOMPARE(failureOf(client->connect()), QStringLiteral("ECCP: login de cliente falhou (sem app_cookie)"));
     QVERIFY(!client->isConnected());
     QVERIFY(waitUntil([&] { return m_engine->openConnections() == 0; }));
-    QTest::qWait(300); // five reconnection delays
+    QTest::qWait(600); // five reconnection delays
     QCOMPARE(m_engine->connectionCount(), 1);
 }
 
@@ -223,8 +228,37 @@ void TestEccpClient::refusedConnectFails()
     QVERIFY2(!failure.isEmpty() && !failure.contains(QStringLiteral("app_cookie")), qPrintable(failure));
     QVERIFY(!client->isConnected());
     m_engine->listen();
-    QTest::qWait(200); // a failed first connection arranges nothing
+    QTest::qWait(400); // a failed first connection arranges nothing
     QCOMPARE(m_engine->connectionCount(), 0);
+}
+
+void TestEccpClient::unansweredConnectTimesOut()
+{
+    // A listener whose accept queue is full drops further connection attempts unanswered.
+    m_engine->stopListening();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(EccpClient::kPort);
+    ::inet_pton(AF_INET, m_engine->address().toLatin1().constData(), &address.sin_addr);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 0), 0);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(m_engine->address(), EccpClient::kPort);
+    }
+    QTest::qWait(50);
+
+    auto client = makeClient(); // 480 ms to connect
+    QCOMPARE(failureOf(client->connect()),
+             QStringLiteral("ECCP: tempo esgotado ao conectar a %1:20005").arg(m_engine->address()));
+    QVERIFY(!client->isConnected());
+    fillers.clear();
+    ::close(listener);
 }
 
 void TestEccpClient::answersAreMatchedById()
@@ -342,8 +376,8 @@ void TestEccpClient::statusRecord()
         reply.inner = inner;
         return reply;
     });
-    m_engine->setPieceSize(1); // a character split between reads must still arrive whole
-    auto client = makeClient(0.1);
+    m_engine->setPieceSize(1);     // a character split between reads must still arrive whole
+    auto client = makeClient(1.0); // a byte at a time is slow: keep the real time-out
     connectClient(*client);
     const EccpAgentStatus got = awaitTask(client->getAgentStatus(QStringLiteral("Agent/1001")));
     QCOMPARE(got.status, status);
@@ -404,7 +438,7 @@ void TestEccpClient::reconnectsAfterLoss()
         std::any_of(m_engine->requests().cbegin(), m_engine->requests().cend(), [](const EccpWireRequest &r) {
             return r.connection == 2 && r.name == u"getagentstatus";
         }));
-    QTest::qWait(300);
+    QTest::qWait(600);
     QCOMPARE(m_engine->connectionCount(), 2);
     QCOMPARE(m_engine->count(QStringLiteral("login")), 2);
 }
@@ -418,7 +452,7 @@ void TestEccpClient::reconnectsAfterRefusedAttempts()
     m_engine->stopListening();
     m_engine->closeConnections();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
-    QTest::qWait(250); // several refused attempts, 60 ms apart
+    QTest::qWait(500); // several refused attempts, 120 ms apart
     feed.statuses.clear();
     QVERIFY(m_engine->listen());
     QVERIFY(waitUntil([&] { return client->isConnected() && !feed.statuses.isEmpty(); }));
@@ -436,7 +470,7 @@ void TestEccpClient::pollsWaitForTheLoginOfANewConnection()
     m_engine->holdAnswers(true);
     m_engine->closeConnections();
     QVERIFY(waitUntil([&] { return m_engine->count(QStringLiteral("login")) == 2; }));
-    QTest::qWait(100); // more than three polls while the new login waits for its answer
+    QTest::qWait(200); // more than three polls while the new login waits for its answer
     const QList<EccpWireRequest> logins = m_engine->requests(QStringLiteral("login"));
     QCOMPARE(logins.last().connection, 2);
     QCOMPARE(m_engine->received(2), logins.last().document.toUtf8());
@@ -578,7 +612,7 @@ void TestEccpClient::disposeEndsTheFeedForGood()
     const int polls = m_engine->count(QStringLiteral("getagentstatus"));
     QVERIFY(waitUntil([&] { return m_engine->openConnections() == 0; }));
     m_engine->releaseAnswers(false); // too late: the connection is gone
-    QTest::qWait(400);               // past the time-outs, reconnection delays and polls
+    QTest::qWait(800);               // past the time-outs, reconnection delays and polls
     QCOMPARE(feed.statuses.size(), seen);
     QCOMPARE(m_engine->count(QStringLiteral("getagentstatus")), polls);
     QCOMPARE(m_engine->connectionCount(), 1);
@@ -600,12 +634,12 @@ void TestEccpClient::deletedClientLeavesNoWorkBehind()
     m_engine->closeConnections(); // a reconnection is on its way too
     QTest::qWait(10);
     client.reset();
-    QTest::qWait(400);
+    QTest::qWait(800);
     QCOMPARE(failureOf([&]() -> QCoro::Task<> { co_await std::move(pending); }()),
              QStringLiteral("ECCP: sem resposta para getagentstatus"));
     QVERIFY(m_engine->connectionCount() <= 2);
     const int connections = m_engine->connectionCount();
-    QTest::qWait(200);
+    QTest::qWait(400);
     QCOMPARE(m_engine->connectionCount(), connections);
 }
 
