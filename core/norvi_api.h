@@ -4,8 +4,10 @@
 
 #include "api_exception.h"
 #include "app_config.h"
+#include "form_field.h"
 #include "http_answer.h"
 #include "json_text.h"
+#include "models.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -54,6 +56,13 @@ public:
     // ---- Sign-in operations (norvi_api_signin.cpp) ----
 
     // ---- Console operations (norvi_api_console.cpp) ----
+    QCoro::Task<CurrentCall> getCurrentCall(QString agent);
+    QCoro::Task<QList<FormField>> getFormFields(qint64 formId);
+    // `form` left out when empty; `end_call` only when set; `calltype` only for incoming calls.
+    QCoro::Task<> saveDisposition(qint64 campaignId, qint64 callId, bool incoming, bool endCall = false,
+                                  QMap<qint64, QString> form = {});
+    // The pending call, or none.
+    QCoro::Task<std::optional<CurrentCall>> getPendingTab(QString agent);
 
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 

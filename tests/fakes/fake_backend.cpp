@@ -39,7 +39,7 @@ ScriptedAnswer ScriptedAnswer::raw(int status, QByteArray body, QByteArray conte
     return answer;
 }
 
-FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
+FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httplib::Server>()), m_host(host)
 {
     m_fallback = ScriptedAnswer::raw(404, R"({"error":"sem rota no backend de teste"})");
     m_server->set_keep_alive_timeout(1);
@@ -102,7 +102,7 @@ FakeBackend::FakeBackend() : m_server(std::make_unique<httplib::Server>())
     m_server->Delete(".*", handle);
     m_server->Patch(".*", handle);
     m_server->Options(".*", handle);
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_port = m_server->bind_to_any_port(host.toStdString());
     m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -116,7 +116,7 @@ FakeBackend::~FakeBackend()
 
 QString FakeBackend::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
 }
 
 void FakeBackend::on(const QByteArray &method, const QByteArray &target, ScriptedAnswer answer)

@@ -48,7 +48,8 @@ class FakeBackend
 public:
     using Handler = std::function<ScriptedAnswer(const RecordedRequest &)>;
 
-    FakeBackend();
+    // Listens on `host` (any free port); 127.0.0.N lets a test put an ECCP engine on the same host.
+    explicit FakeBackend(const QString &host = QStringLiteral("127.0.0.1"));
     ~FakeBackend();
 
     // "http://127.0.0.1:<port>"
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<std::thread> m_thread;
     int m_port = 0;
+    QString m_host;
     mutable std::mutex m_mutex;
     QList<Route> m_routes;
     ScriptedAnswer m_fallback;

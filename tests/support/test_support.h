@@ -51,5 +51,18 @@ struct TestConfig
     static TestConfig configured(const QString &baseUrl, const QString &apiKey = QStringLiteral("test-key"));
 };
 
+// A store that forwards to one the test keeps, so a second AppConfig (a restart) sees the same data.
+class BorrowedStore : public SecureStore
+{
+public:
+    explicit BorrowedStore(SecureStore *inner) : m_inner(inner) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await m_inner->read(key); }
+    QCoro::Task<> write(QString key, QString value) override { co_await m_inner->write(key, value); }
+    QCoro::Task<> remove(QString key) override { co_await m_inner->remove(key); }
+
+private:
+    SecureStore *m_inner;
+};
+
 // Waits until `condition` holds, spinning the event loop; false after `timeoutMs`.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);

@@ -1,0 +1,93 @@
+#include "customer_details_screen.h"
+
+#include "notices.h"
+#include "screen_stack.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool shows(const std::optional<QString> &value)
+{
+    return value && !value->trimmed().isEmpty();
+}
+} // namespace
+
+CustomerDetailsScreen::CustomerDetailsScreen(CurrentCall call, AppConfig &config)
+    : m_call(std::move(call)), m_config(config), m_scale(config.dashScale())
+{
+}
+
+QList<std::pair<QString, QString>> CustomerDetailsScreen::rows() const
+{
+    QList<std::pair<QString, QString>> rows;
+    std::optional<QString> name = m_call.contactName;
+    if (!name)
+        if (const Json *field = jsonPresent(m_call.fields, "Nome")) name = jsonText(*field);
+    if (shows(name)) rows.append({QStringLiteral("Nome"), *name});
+    if (shows(m_call.phone)) rows.append({QStringLiteral("Telefone"), *m_call.phone});
+    if (shows(m_call.callerId)) rows.append({QStringLiteral("Bina (Caller ID)"), *m_call.callerId});
+    if (shows(m_call.campaign)) rows.append({QStringLiteral("Campanha"), *m_call.campaign});
+    for (auto it = m_call.fields.begin(); it != m_call.fields.end(); ++it) {
+        if (it.key() == "Nome" || it.value().is_null()) continue;
+        const QString value = jsonText(it.value());
+        if (value.trimmed().isEmpty()) continue;
+        rows.append({QString::fromStdString(it.key()), value});
+    }
+    return rows;
+}
+
+QVariantList CustomerDetailsScreen::rowList() const
+{
+    QVariantList list;
+    for (const auto &[label, value] : rows())
+        list.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    return list;
+}
+
+QString CustomerDetailsScreen::scaleText() const
+{
+    return QString::number(std::lround(m_scale * 100)) + u'%';
+}
+
+void CustomerDetailsScreen::copy(const QString &label, const QString &value)
+{
+    QGuiApplication::clipboard()->setText(value);
+    notices().toast(label + QStringLiteral(" copiado"), 1000);
+}
+
+void CustomerDetailsScreen::copyAll()
+{
+    QStringList lines;
+    for (const auto &[label, value] : rows())
+        lines.append(label + QStringLiteral(": ") + value);
+    if (lines.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+    notices().toast(QStringLiteral("Todos os dados copiados"), 1000);
+}
+
+void CustomerDetailsScreen::setScale(double value)
+{
+    // Rounded to the step grid so repeated steps do not drift (1.0 + 0.15 + 0.15 shows 130%).
+    const double clamped =
+        std::clamp(std::round(value * 100.0) / 100.0, AppConfig::kMinDashScale, AppConfig::kMaxDashScale);
+    m_scale = clamped;
+    emit scaleChanged();
+    saveScale(clamped);
+}
+
+QCoro::Task<> CustomerDetailsScreen::saveScale(double value)
+{
+    try {
+        co_await m_config.saveDashScale(value);
+    } catch (const std::exception &) {
+        // not reported here; the scale on screen is already the new one
+    }
+}
+
+void CustomerDetailsScreen::close()
+{
+    stack().pop();
+}

@@ -1,0 +1,166 @@
+// The agent console: follows the agent and the current call (in real time over ECCP, or by
+// polling the backend), shows the customer's data and the call's disposition form.
+#pragma once
+
+#include "app_config.h"
+#include "eccp_client.h"
+#include "form_field.h"
+#include "models.h"
+#include "norvi_api.h"
+#include "screen.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+class HomeScreen : public Screen
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the connect screen")
+
+    Q_PROPERTY(QString agentTitle READ agentTitle CONSTANT)
+    Q_PROPERTY(QString agentLine READ agentLine CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(bool realtime READ realtime NOTIFY stateChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY stateChanged)
+    Q_PROPERTY(QString statusWord READ statusWord NOTIFY stateChanged)
+    Q_PROPERTY(QString statusKind READ statusKind NOTIFY stateChanged)
+    Q_PROPERTY(QString realtimeHint READ realtimeHint NOTIFY stateChanged)
+    Q_PROPERTY(QString pauseBanner READ pauseBanner NOTIFY stateChanged)
+    // Call panel
+    Q_PROPERTY(bool hasCall READ hasCall NOTIFY callChanged)
+    Q_PROPERTY(bool callHasId READ callHasId NOTIFY callChanged)
+    Q_PROPERTY(QVariantList callRows READ callRows NOTIFY callChanged)
+    Q_PROPERTY(QString detailsLabel READ detailsLabel NOTIFY callChanged)
+    Q_PROPERTY(QString callAnnouncement READ callAnnouncement NOTIFY callChanged)
+    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
+    // Disposition form
+    Q_PROPERTY(bool formShown READ formShown NOTIFY formChanged)
+    Q_PROPERTY(bool formLoading READ formLoading NOTIFY formChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
+    Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formChanged)
+    Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formChanged)
+
+public:
+    static constexpr int kPollMs = 2000;
+    static constexpr int kDraftDelayMs = 400;
+
+    HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth);
+    ~HomeScreen() override;
+    QString page() const override { return QStringLiteral("HomePage"); }
+
+    // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
+    static double &intervalScale();
+
+    // Runs once, when the console is first shown (the page calls it; tests call it).
+    Q_INVOKABLE void start();
+
+    QCoro::Task<> startRealtime();
+    QCoro::Task<> refreshCall();
+    void onEccpStatus(const EccpAgentStatus &status);
+    void handleLoggedOut();
+    void dispose();
+    void toast(const QString &message, int ms = 4000);
+
+    // Call panel
+    Q_INVOKABLE void copy(const QString &label, const QString &value);
+    Q_INVOKABLE void openCustomerDetails();
+    static bool hasComplementary(const CurrentCall &call);
+    // A call the console can show a form for: campaign id, call id and a form id.
+    static bool hasFormIds(const CurrentCall &call);
+
+    // Disposition form
+    QCoro::Task<> loadDefaults();
+    QCoro::Task<> loadFormFor(CurrentCall call);
+    Q_INVOKABLE void setFormValue(const QString &fieldId, const QString &value);
+    Q_INVOKABLE void saveTabulacao();
+    QCoro::Task<> saveForm();
+    QCoro::Task<> checkPending(bool feedback = false);
+    Q_INVOKABLE void recoverPending() { checkPending(true); }
+
+    // State
+    const QString &agent() const { return m_agent; }
+    const AuthResult &auth() const { return m_auth; }
+    QString agentTitle() const;
+    QString agentLine() const;
+    bool busy() const { return m_busy; }
+    bool realtime() const { return m_realtime; }
+    bool paused() const { return m_paused; }
+    QString statusWord() const;
+    QString statusKind() const;
+    QString realtimeHint() const;
+    QString pauseBanner() const { return m_pauseBanner; }
+    bool hasCall() const { return m_call.has_value(); }
+    bool callHasId() const { return m_call && m_call->callId; }
+    const std::optional<CurrentCall> &currentCall() const { return m_call; }
+    QVariantList callRows() const;
+    QString detailsLabel() const;
+    QString callAnnouncement() const;
+    double textScale() const { return m_textScale; }
+    bool formShown() const { return m_formCall.has_value(); }
+    bool formLoading() const { return m_formLoading; }
+    bool saving() const { return m_saving; }
+    const std::optional<CurrentCall> &formCall() const { return m_formCall; }
+    const QList<FormField> &formFields() const { return m_formFields; }
+    const QMap<qint64, QString> &formValues() const { return m_formValues; }
+    const QMap<qint64, QString> &formDefaults() const { return m_formDefaults; }
+    QVariantList formFieldList() const;
+    QVariantMap formValueMap() const;
+    EccpClient *eccp() const { return m_eccp; }
+    bool leaving() const { return m_leaving; }
+
+signals:
+    void stateChanged();
+    void callChanged();
+    void formChanged();
+    void textScaleChanged();
+    // A new call reached the panel; the page announces it to assistive technology.
+    void callArrived(const QString &announcement);
+
+protected:
+    void setBusy(bool busy);
+    void setPaused(bool paused);
+    void setPauseBanner(const QString &text);
+    void setCall(std::optional<CurrentCall> call);
+    AppConfig &m_config;
+    NorviApi &m_api;
+
+private:
+    void startPolling();
+    void stopFollowing();
+    void scheduleDraft();
+    QCoro::Task<> storeDraft();
+    QCoro::Task<> dropDraft(qint64 callId);
+    QCoro::Task<> restoreDraft(qint64 callId);
+    QCoro::Task<> openDetails();
+
+    const AuthResult m_auth;
+    const QString m_agent;
+    bool m_started = false;
+    bool m_disposed = false;
+
+    QPointer<EccpClient> m_eccp;
+    QTimer m_pollTimer;
+    QTimer m_draftTimer;
+    bool m_realtime = false;
+    std::optional<QString> m_lastEccpCallId;
+    bool m_seenLoggedIn = false;
+    int m_loggedOutCount = 0;
+    bool m_leaving = false;
+
+    std::optional<CurrentCall> m_call;
+    bool m_paused = false;
+    bool m_busy = false;
+    QString m_pauseBanner;
+    double m_textScale = 1.0;
+
+    std::optional<CurrentCall> m_formCall;
+    QList<FormField> m_formFields;
+    QMap<qint64, QString> m_formValues;
+    QMap<qint64, QString> m_formDefaults;
+    bool m_formLoading = false;
+    bool m_saving = false;
+    quint64 m_formGeneration = 0; // which loadFormFor the current form came from
+};

@@ -1,0 +1,12 @@
+// Where screens hand over to each other, so that no screen includes the one it leads to.
+#pragma once
+
+#include "app_config.h"
+#include "models.h"
+#include "norvi_api.h"
+#include "screen.h"
+
+// The console, once the agent is logged into the call center.
+Screen *makeConsoleScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
+// The connect screen, when the console ends (signed out or logged out elsewhere).
+Screen *makeConnectScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);

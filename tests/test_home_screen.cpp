@@ -1,0 +1,461 @@
+// The console over real HTTP (fake backend) and real TCP (fake ECCP engine): following the
+// agent in real time and by polling, the call panel, the disposition form, pending forms, drafts.
+#include "dialogs.h"
+#include "fake_backend.h"
+#include "fake_eccp_engine.h"
+#include "home_screen.h"
+#include "notices.h"
+#include "screen_stack.h"
+#include "test_support.h"
+#include "window_util.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+const QString kChannel = QStringLiteral("Agent/1001");
+
+AuthResult agentAuth()
+{
+    AuthResult auth;
+    auth.username = QStringLiteral("ana.souza");
+    auth.agentName = QStringLiteral("Ana Souza");
+    auth.ramal = QStringLiteral("2001");
+    auth.agentNumber = QStringLiteral("1001");
+    auth.agentExists = auth.agentActive = true;
+    return auth;
+}
+
+Json call(int callId, QList<int> formIds = {9}, const char *calltype = "outbound")
+{
+    Json ids = Json::array();
+    for (int id : formIds)
+        ids.push_back(id);
+    Json c = Json::object();
+    c["call_id"] = callId;
+    c["campaign_id"] = 3;
+    c["form_ids"] = ids;
+    c["phone"] = "11955550101";
+    c["contact_name"] = "Cliente Ficticio";
+    c["campaign"] = "Vendas";
+    c["calltype"] = calltype;
+    c["fields"] = Json::parse(R"({"Cidade":"Curitiba","Plano":"Ouro","Nome":"X"})");
+    Json answer = Json::object();
+    answer["data"] = c;
+    return answer;
+}
+
+Json noCall()
+{
+    return Json::parse(R"({"data":{}})");
+}
+
+Json formFields()
+{
+    return Json::parse(R"({"data":{"fields":[
+        {"id":1,"label":"Instrucoes","type":"LABEL"},
+        {"id":5,"etiqueta":"Resultado","type":"list","value":["Venda","Sem interesse"],"options":["x"]},
+        {"id":3,"label":"Observacao","type":"TEXTAREA"},
+        {"id":7,"label":"Retorno","type":"DATE"}]}})");
+}
+
+// One console on the stack, with its fakes.
+struct Console
+{
+    FakeBackend backend;
+    TestConfig t;
+    std::unique_ptr<NorviApi> api;
+    Dialogs dialogs;
+    Notices notices;
+    ScreenStack stack{dialogs, notices};
+    HomeScreen *home = nullptr;
+
+    explicit Console(const QString &host,
+                     std::optional<std::pair<QString, QString>> eccpAccount = std::nullopt)
+        : backend(host), t(TestConfig::configured(backend.baseUrl()))
+    {
+        if (eccpAccount) awaitTask(t.config->saveEccpAccount(eccpAccount->first, eccpAccount->second));
+        api = std::make_unique<NorviApi>(*t.config);
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(formFields()));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
+    }
+
+    void open()
+    {
+        home = new HomeScreen(*t.config, *api, agentAuth());
+        stack.open(home);
+        home->start();
+    }
+
+    int reads() const { return backend.count("GET", "/norvi-api/cclive/1001/currentcall"); }
+    QString lastNotice() const { return notices.history().value(notices.history().size() - 1); }
+};
+
+} // namespace
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { HomeScreen::intervalScale() = 0.02; }
+
+    void realtimeReadsEachCallOnceAndRaisesTheWindowOnce()
+    {
+        FakeEccpEngine engine(eccpTestHost(31));
+        QVERIFY(engine.isListening());
+        engine.setAccount("console", "s3cret");
+        engine.setAgentStatus(kChannel, "online");
+        Console c(eccpTestHost(31), std::pair{QString("console"), QString("s3cret")});
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
+        QCOMPARE(c.home->realtimeHint(), QString("Tempo real (ECCP)"));
+        QCOMPARE(c.home->statusWord(), QString("DISPONIVEL"));
+        QCOMPARE(c.reads(), 0);
+
+        const int pops = WindowControl::instance().popCount();
+        engine.setAgentStatus(kChannel, "oncall", "55");
+        QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        QCOMPARE(c.home->statusWord(), QString("EM CHAMADA"));
+        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        const int polls = engine.count("getagentstatus");
+        QVERIFY(waitUntil(
+            [&] { return engine.count("getagentstatus") >= polls + 5; })); // same call id again and again
+        QCOMPARE(c.reads(), 1);
+        QCOMPARE(WindowControl::instance().popCount(), pops + 1);
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/9"), 1);
+
+        // The call ends: the panel clears, the form stays, a pending form is looked for.
+        const int pendingBefore = c.backend.count("GET", "/norvi-api/cclive/1001/pendingtab");
+        engine.setAgentStatus(kChannel, "online");
+        QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
+        QVERIFY(c.home->formShown());
+        QVERIFY(waitUntil(
+            [&] { return c.backend.count("GET", "/norvi-api/cclive/1001/pendingtab") > pendingBefore; }));
+
+        // A new call id is read once more.
+        engine.setAgentStatus(kChannel, "oncall", "56");
+        QVERIFY(waitUntil([&] { return c.reads() == 2; }));
+        QCOMPARE(WindowControl::instance().popCount(), pops + 2);
+    }
+
+    void callReportedByEngineButNotByBackend()
+    {
+        FakeEccpEngine engine(eccpTestHost(32));
+        engine.setAccount("console", "s3cret");
+        engine.setAgentStatus(kChannel, "oncall", "70");
+        Console c(eccpTestHost(32), std::pair{QString("console"), QString("s3cret")});
+        c.open();
+        QVERIFY(waitUntil([&] { return c.reads() == 1; }));
+        QTest::qWait(200);
+        QVERIFY(!c.home->hasCall());
+        QCOMPARE(c.reads(), 1);
+    }
+
+    void loggedOutDetection_data()
+    {
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("never seen logged in") << QStringList{"offline", "offline", "offline"} << false;
+        QTest::newRow("one blip") << QStringList{"online", "offline", "online", "logged-out", "online"}
+                                  << false;
+        QTest::newRow("two in a row") << QStringList{"online", "offline", "unknown"} << true;
+        QTest::newRow("empty status counts as out") << QStringList{"online", "", "LOGGED-OUT"} << true;
+    }
+    void loggedOutDetection()
+    {
+        QFETCH(QStringList, statuses);
+        QFETCH(bool, leaves);
+        Console c(QStringLiteral("127.0.0.1"));
+        c.open();
+        for (const QString &status : statuses)
+            c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
+        QCOMPARE(c.home->leaving(), leaves);
+        QCOMPARE(c.notices.history().contains("Voce foi desconectado do callcenter."), leaves);
+    }
+
+    void loggedOutOverTheWire()
+    {
+        FakeEccpEngine engine(eccpTestHost(33));
+        engine.setAccount("console", "s3cret");
+        engine.setAgentStatus(kChannel, "online");
+        Console c(eccpTestHost(33), std::pair{QString("console"), QString("s3cret")});
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
+        QTest::qWait(100);
+        const int pops = WindowControl::instance().popCount();
+        engine.setAgentStatus(kChannel, "offline");
+        QVERIFY(waitUntil([&] { return c.home->leaving(); }));
+        QCOMPARE(c.lastNotice(), QString("Voce foi desconectado do callcenter."));
+        QCOMPARE(WindowControl::instance().popCount(), pops + 1);
+        QVERIFY(!c.home->eccp()); // the client is gone: no more polls
+        const int polls = engine.count("getagentstatus");
+        QTest::qWait(150);
+        QVERIFY(engine.count("getagentstatus") <= polls + 1);
+    }
+
+    void pausedFollowsTheStatusText_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("lower") << QString("paused") << true;
+        QTest::newRow("mixed") << QString("Em PaUsA") << true;
+        QTest::newRow("plain") << QString("online") << false;
+    }
+    void pausedFollowsTheStatusText()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, paused);
+        Console c(QStringLiteral("127.0.0.1"));
+        c.open();
+        c.home->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
+        c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
+        QCOMPARE(c.home->paused(), paused);
+        QCOMPARE(c.home->statusWord(), paused ? QString("EM PAUSA") : QString("DISPONIVEL"));
+    }
+
+    void pollingWhenEccpCannotBeUsed_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("no account") << false << QString();
+        QTest::newRow("no engine listening") << true << QString();
+        QTest::newRow("no host in the address") << true << QString("nao-e-url");
+    }
+    void pollingWhenEccpCannotBeUsed()
+    {
+        QFETCH(bool, account);
+        QFETCH(QString, baseUrl);
+        Console c(eccpTestHost(34),
+                  account ? std::optional(std::pair{QString("console"), QString("x")}) : std::nullopt);
+        if (!baseUrl.isEmpty()) awaitTask(c.t.config->save(baseUrl, "test-key"));
+        c.open();
+        if (baseUrl.isEmpty())
+            QVERIFY(waitUntil([&] { return c.reads() >= 3; }, 8000)); // every 2 s (scaled)
+        else
+            QTest::qWait(100); // the backend is unreachable too; nothing must break
+        QVERIFY(!c.home->realtime());
+        QVERIFY(!c.home->eccp());
+        QCOMPARE(c.home->realtimeHint(), QString("Atualizacao por API"));
+    }
+
+    void pollingShowsAndClearsTheCallWhileTheFormStays()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(80)));
+        c.open();
+        QVERIFY(
+            waitUntil([&] { return c.home->hasCall() && c.home->formShown() && !c.home->formLoading(); }));
+        QVERIFY(waitUntil([&] { return c.reads() >= 4; }));
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/9"), 1); // one form per call id
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
+        QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
+        QVERIFY(c.home->formShown());
+    }
+
+    void callPanelRows()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(81)));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        const QVariantList rows = c.home->callRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toMap()["value"].toString(), QString("Cliente Ficticio"));
+        QCOMPARE(c.home->detailsLabel(), QString("Ver dados do cliente (3)"));
+        QCOMPARE(c.home->agentTitle(), QString("Ana Souza"));
+        QCOMPARE(c.home->agentLine(), QString("Ramal 2001 · Ag 1001"));
+        c.home->copy("Telefone", "11955550101");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("11955550101"));
+        QCOMPARE(c.lastNotice(), QString("Telefone copiado"));
+    }
+
+    void complementaryRule_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("nameRow");
+        QTest::newRow("only Nome field")
+            << QString(R"({"phone":"1","fields":{"Nome":"Ana"}})") << QString("") << QString("Ana");
+        QTest::newRow("caller id, no fields")
+            << QString(R"({"phone":"1","callerid":"55"})") << QString("Ver dados do cliente") << QString("");
+        QTest::newRow("campaign and Nome")
+            << QString(R"({"phone":"1","campaign":"V","fields":{"Nome":"Ana"}})")
+            << QString("Ver dados do cliente (1)") << QString("Ana");
+        QTest::newRow("contact name wins")
+            << QString(R"({"phone":"1","name":"Bia","fields":{"Nome":"Ana","a":1}})")
+            << QString("Ver dados do cliente (2)") << QString("Bia");
+    }
+    void complementaryRule()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, label);
+        QFETCH(QString, nameRow);
+        Console c(QStringLiteral("127.0.0.1"));
+        Json answer = Json::object();
+        answer["data"] = Json::parse(json.toStdString());
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(answer));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        QCOMPARE(c.home->detailsLabel(), label);
+        const QVariantList rows = c.home->callRows();
+        QCOMPARE(rows.first().toMap()["label"].toString(),
+                 nameRow.isEmpty() ? QString("Telefone") : QString("Nome"));
+        if (!nameRow.isEmpty()) QCOMPARE(rows.first().toMap()["value"].toString(), nameRow);
+    }
+
+    void formDefaultsAndSaving()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        awaitTask(c.t.config->saveFormDefaults({{5, "Venda"}, {3, "ligar depois"}, {7, ""}, {1, "x"}}));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                     ScriptedAnswer::json(call(90, {9, 4}, "INCOMING")));
+        c.backend.on("POST", "/norvi-api/campaigns/3/contacts/90/disposition",
+                     ScriptedAnswer::json(Json::parse(R"({"ok":true})")));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/4"), 0); // the first form id only
+        QCOMPARE(c.home->formValues(), (QMap<qint64, QString>{{1, "x"}, {3, "ligar depois"}, {5, "Venda"}}));
+
+        c.home->saveTabulacao();
+        QCOMPARE(c.lastNotice(), QString("Preencha: Retorno"));
+        c.home->setFormValue("7", "   ");
+        c.home->saveTabulacao();
+        QCOMPARE(c.lastNotice(), QString("Preencha: Retorno"));
+        QCOMPARE(c.backend.count("POST", "/norvi-api/campaigns/3/contacts/90/disposition"), 0);
+
+        c.home->setFormValue("7", " 2026-12-20 ");
+        c.home->saveTabulacao();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Tabulacao salva."; }));
+        QVERIFY(!c.home->formShown());
+        const auto saved = c.backend.requests("POST", "/norvi-api/campaigns/3/contacts/90/disposition");
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(
+            saved[0].body,
+            QByteArray(
+                R"({"form":{"1":"x","3":"ligar depois","5":"Venda","7":" 2026-12-20 "},"calltype":"incoming"})"));
+        QCOMPARE(awaitTask(c.t.config->loadFormDefaults()).value(7), QString(" 2026-12-20 "));
+    }
+
+    void listDefaultOnlyWhenOffered()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        awaitTask(c.t.config->saveFormDefaults({{5, "Cancelado"}}));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(91)));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        QVERIFY(!c.home->formValues().contains(5));
+        QCOMPARE(c.home->formFields()[1].options, QStringList({"Venda", "Sem interesse"}));
+    }
+
+    void failedSaveKeepsEveryValue()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(92)));
+        c.backend.on("POST", "/norvi-api/campaigns/3/contacts/92/disposition",
+                     ScriptedAnswer::json(Json::parse(R"({"ok":false,"error":"Campanha encerrada"})")));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        c.home->setFormValue("5", "Sem interesse");
+        c.home->setFormValue("3", "cliente pediu retorno");
+        c.home->setFormValue("7", "2026-12-21");
+        const auto typed = c.home->formValues();
+        c.home->saveTabulacao();
+        QVERIFY(waitUntil([&] { return !c.home->saving(); }));
+        QCOMPARE(c.lastNotice(), QString("Campanha encerrada"));
+        QCOMPARE(c.home->formValues(), typed);
+        QVERIFY(c.home->formShown());
+
+        ScriptedAnswer dropped;
+        dropped.drop = true;
+        c.backend.on("POST", "/norvi-api/campaigns/3/contacts/92/disposition", dropped);
+        c.home->saveTabulacao();
+        QVERIFY(waitUntil([&] { return c.lastNotice().startsWith("Falha ao salvar: "); }));
+        QCOMPARE(c.home->formValues(), typed);
+    }
+
+    void formLoadFailure()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        c.backend.on("GET", "/norvi-api/ccforms/9",
+                     ScriptedAnswer::json(Json::parse(R"({"error":"Formulario removido"})"), 404));
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(93)));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Formulario removido"; }));
+        QVERIFY(c.home->formShown());
+        QVERIFY(!c.home->formLoading());
+        QVERIFY(c.home->formFields().isEmpty());
+    }
+
+    void pendingForm()
+    {
+        Console c(QStringLiteral("127.0.0.1"));
+        c.open();
+        c.home->recoverPending();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Nenhuma tabulacao pendente."; }));
+
+        Json pending = call(94);
+        pending["data"]["pending"] = true;
+        c.backend.on("GET", "/norvi-api/cclive/1001/pendingtab", ScriptedAnswer::json(pending));
+        c.home->recoverPending();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Formulario pendente carregado abaixo."; }));
+        QVERIFY(waitUntil([&] { return c.home->formShown() && c.home->formCall()->callId == 94; }));
+
+        c.backend.on("GET", "/norvi-api/cclive/1001/pendingtab", ScriptedAnswer::raw(500, "<html>"));
+        c.home->recoverPending();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Resposta invalida do servidor (HTTP 500)"; }));
+    }
+
+    void draftSurvivesARestartAndGoesWhenSaved()
+    {
+        auto memory = std::make_unique<MemoryStore>();
+        MemoryStore *store = memory.get();
+        FakeBackend backend;
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(95)));
+        backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(formFields()));
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("POST", "/norvi-api/campaigns/3/contacts/95/disposition",
+                   ScriptedAnswer::json(Json::object()));
+        store->values[SettingsKey::baseUrl] = backend.baseUrl();
+        store->values[SettingsKey::apiKey] = "k";
+        {
+            AppConfig config(std::make_unique<BorrowedStore>(store));
+            awaitTask(config.load());
+            NorviApi api(config);
+            Dialogs dialogs;
+            Notices notices;
+            ScreenStack stack(dialogs, notices);
+            auto *home = new HomeScreen(config, api, agentAuth());
+            stack.open(home);
+            home->start();
+            QVERIFY(waitUntil([&] { return home->formShown() && !home->formLoading(); }));
+            home->setFormValue("3", "anotado antes de fechar");
+            home->setFormValue("5", "Sem interesse");
+            QVERIFY(waitUntil([&] { return store->values.contains("norvi_form_drafts"); }));
+        } // the program ends
+        AppConfig config(std::make_unique<BorrowedStore>(store));
+        awaitTask(config.load());
+        NorviApi api(config);
+        Dialogs dialogs;
+        Notices notices;
+        ScreenStack stack(dialogs, notices);
+        auto *home = new HomeScreen(config, api, agentAuth());
+        stack.open(home);
+        home->start();
+        QVERIFY(waitUntil([&] { return home->formValues().value(3) == "anotado antes de fechar"; }));
+        QCOMPARE(home->formValues().value(5), QString("Sem interesse"));
+        home->setFormValue("7", "2026-12-22");
+        home->saveTabulacao();
+        QVERIFY(waitUntil([&] { return notices.text() == "Tabulacao salva."; }));
+        QVERIFY(waitUntil([&] { return !store->values.value("norvi_form_drafts").contains("95"); }));
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "test_home_screen.moc"
