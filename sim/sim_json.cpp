@@ -27,6 +27,8 @@ Json callJson(const CallCenter &center, const SimCall &call)
             {"start", text(engineTime(call.span.start))},
             {"end", call.up() ? Json(nullptr) : Json(text(engineTime(call.span.end)))},
             {"end_reason", call.up() ? Json(nullptr) : Json(text(call.endReason))},
+            {"start_ms", call.span.start.toMSecsSinceEpoch()},
+            {"end_ms", call.up() ? Json(nullptr) : Json(call.span.end.toMSecsSinceEpoch())},
             {"disposition_saved", call.dispositionSaved}};
 }
 
