@@ -46,6 +46,8 @@ QCoro::Task<> HomeScreen::loadFormFor(CurrentCall call)
     m_formValues.clear();
     m_formLoading = true;
     emit formChanged();
+    emit formFieldsChanged();
+    emit formValuesChanged();
     try {
         const QList<FormField> fields = co_await m_api.getFormFields(call.formIds.first());
         if (!alive || generation != m_formGeneration) co_return;
@@ -58,6 +60,8 @@ QCoro::Task<> HomeScreen::loadFormFor(CurrentCall call)
         m_formFields = fields;
         m_formLoading = false;
         emit formChanged();
+        emit formFieldsChanged();
+        emit formValuesChanged();
         co_await restoreDraft(*call.callId);
     } catch (const std::exception &e) {
         if (!alive || generation != m_formGeneration) co_return;
@@ -73,7 +77,7 @@ void HomeScreen::setFormValue(const QString &fieldId, const QString &value)
     if (!id || !m_formCall || m_saving) return;
     if (m_formValues.value(*id) == value && m_formValues.contains(*id)) return;
     m_formValues[*id] = value;
-    emit formChanged();
+    emit formValuesChanged();
     scheduleDraft();
 }
 
@@ -107,6 +111,8 @@ QCoro::Task<> HomeScreen::saveForm()
             m_formFields.clear();
             m_formValues.clear();
             ++m_formGeneration;
+            emit formFieldsChanged();
+            emit formValuesChanged();
             toast(QStringLiteral("Tabulacao salva."));
         }
     } catch (const std::exception &e) {
@@ -222,5 +228,5 @@ QCoro::Task<> HomeScreen::restoreDraft(qint64 callId)
         m_formValues[field.id] = text;
         changed = true;
     }
-    if (changed) emit formChanged();
+    if (changed) emit formValuesChanged();
 }

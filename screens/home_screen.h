@@ -40,8 +40,8 @@ class HomeScreen : public Screen
     Q_PROPERTY(bool formShown READ formShown NOTIFY formChanged)
     Q_PROPERTY(bool formLoading READ formLoading NOTIFY formChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
-    Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formChanged)
-    Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formChanged)
+    Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formFieldsChanged)
+    Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formValuesChanged)
 
 public:
     static constexpr int kPollMs = 2000;
@@ -114,7 +114,9 @@ public:
 signals:
     void stateChanged();
     void callChanged();
-    void formChanged();
+    void formChanged();       // shown, loading, saving
+    void formFieldsChanged(); // a new list of fields (the page rebuilds the controls)
+    void formValuesChanged(); // a value changed (the controls keep their focus)
     void textScaleChanged();
     // A new call reached the panel; the page announces it to assistive technology.
     void callArrived(const QString &announcement);

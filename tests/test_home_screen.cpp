@@ -106,11 +106,11 @@ private slots:
 
     void realtimeReadsEachCallOnceAndRaisesTheWindowOnce()
     {
-        FakeEccpEngine engine(eccpTestHost(31));
+        FakeEccpEngine engine(eccpTestHost(131));
         QVERIFY(engine.isListening());
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
-        Console c(eccpTestHost(31), std::pair{QString("console"), QString("s3cret")});
+        Console c(eccpTestHost(131), std::pair{QString("console"), QString("s3cret")});
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
         c.open();
         QVERIFY(waitUntil([&] { return c.home->realtime(); }));
@@ -146,10 +146,10 @@ private slots:
 
     void callReportedByEngineButNotByBackend()
     {
-        FakeEccpEngine engine(eccpTestHost(32));
+        FakeEccpEngine engine(eccpTestHost(132));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "oncall", "70");
-        Console c(eccpTestHost(32), std::pair{QString("console"), QString("s3cret")});
+        Console c(eccpTestHost(132), std::pair{QString("console"), QString("s3cret")});
         c.open();
         QVERIFY(waitUntil([&] { return c.reads() == 1; }));
         QTest::qWait(200);
@@ -181,10 +181,10 @@ private slots:
 
     void loggedOutOverTheWire()
     {
-        FakeEccpEngine engine(eccpTestHost(33));
+        FakeEccpEngine engine(eccpTestHost(133));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
-        Console c(eccpTestHost(33), std::pair{QString("console"), QString("s3cret")});
+        Console c(eccpTestHost(133), std::pair{QString("console"), QString("s3cret")});
         c.open();
         QVERIFY(waitUntil([&] { return c.home->realtime(); }));
         QTest::qWait(100);
@@ -231,7 +231,7 @@ private slots:
     {
         QFETCH(bool, account);
         QFETCH(QString, baseUrl);
-        Console c(eccpTestHost(34),
+        Console c(eccpTestHost(134),
                   account ? std::optional(std::pair{QString("console"), QString("x")}) : std::nullopt);
         if (!baseUrl.isEmpty()) awaitTask(c.t.config->save(baseUrl, "test-key"));
         c.open();

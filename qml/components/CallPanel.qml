@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi
+
+// The customer of the current call: copyable rows and the call buttons.
+ColumnLayout {
+    id: panel
+    property HomeScreen screen
+    spacing: 6
+
+    Label {
+        text: "Dados do cliente"
+        font.pixelSize: 16
+        font.bold: true
+        Accessible.role: Accessible.Heading
+    }
+
+    Repeater {
+        model: panel.screen ? panel.screen.callRows : []
+        delegate: ItemDelegate {
+            id: rowItem
+            required property var modelData
+            Layout.fillWidth: true
+            padding: 6
+            contentItem: RowLayout {
+                spacing: 8
+                Label {
+                    Layout.preferredWidth: 118
+                    Layout.alignment: Qt.AlignTop
+                    text: rowItem.modelData.label
+                    color: Qt.rgba(0, 0, 0, 0.54)
+                    font.pixelSize: 0.92 * 14 * panel.screen.textScale
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: rowItem.modelData.value
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14 * panel.screen.textScale
+                    font.weight: Font.Medium
+                }
+                Icon {
+                    glyph: "\ue14d"
+                    size: 16
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
+                }
+            }
+            onClicked: panel.screen.copy(modelData.label, modelData.value)
+            Accessible.name: modelData.label + ": " + modelData.value + ". Copiar"
+            Accessible.onPressAction: clicked()
+        }
+    }
+
+    Button {
+        Layout.fillWidth: true
+        visible: panel.screen && panel.screen.detailsLabel !== ""
+        text: panel.screen ? panel.screen.detailsLabel : ""
+        flat: true
+        font.capitalization: Font.MixedCase
+        icon.source: ""
+        Material.foreground: Theme.primary
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 20
+            color: "transparent"
+            border.color: Theme.primary
+        }
+        onClicked: panel.screen.openCustomerDetails()
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        // Their actions arrive with hang-up and transfer.
+        Button {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: "Desligar"
+            enabled: false
+            highlighted: true
+            font.capitalization: Font.MixedCase
+            Material.accent: Theme.error
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+        Button {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: "Transferir"
+            enabled: false
+            flat: true
+            font.capitalization: Font.MixedCase
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi
+
+// The call's disposition form: its fields, and "Salvar tabulacao".
+Rectangle {
+    id: box
+    property HomeScreen screen
+    implicitHeight: column.implicitHeight + 24
+    radius: 12
+    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05)
+    border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.4)
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 12
+        spacing: 6
+
+        RowLayout {
+            spacing: 8
+            Icon { glyph: "\ue873"; size: 20; color: Theme.primary }
+            Label {
+                text: "Formulario da chamada"
+                font.bold: true
+                font.pixelSize: 15
+                Accessible.role: Accessible.Heading
+            }
+        }
+        Label {
+            text: "Preencha e salve a tabulacao."
+            font.pixelSize: 12
+            opacity: 0.6
+        }
+        ProgressBar {
+            Layout.fillWidth: true
+            visible: box.screen && box.screen.formLoading
+            indeterminate: true
+        }
+
+        Repeater {
+            model: box.screen && !box.screen.formLoading ? box.screen.formFields : []
+            delegate: Loader {
+                id: fieldLoader
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                sourceComponent: modelData.type === "LABEL" ? labelField
+                               : modelData.type === "LIST" ? listField
+                               : modelData.type === "TEXTAREA" ? areaField : textField
+
+                Component {
+                    id: labelField
+                    Label {
+                        text: fieldLoader.modelData.label
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                }
+                Component {
+                    id: listField
+                    ColumnLayout {
+                        spacing: 0
+                        Label { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7 }
+                        ComboBox {
+                            objectName: "formField_" + fieldLoader.modelData.id
+                            Layout.fillWidth: true
+                            model: fieldLoader.modelData.options
+                            currentIndex: model.indexOf(box.screen.formValues[fieldLoader.modelData.id] ?? "")
+                            onActivated: index => box.screen.setFormValue(fieldLoader.modelData.id, textAt(index))
+                            Accessible.name: fieldLoader.modelData.label
+                        }
+                    }
+                }
+                Component {
+                    id: areaField
+                    TextArea {
+                        objectName: "formField_" + fieldLoader.modelData.id
+                        placeholderText: fieldLoader.modelData.label
+                        text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
+                        wrapMode: TextEdit.Wrap
+                        implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
+                        enabled: !box.screen.saving
+                        onTextChanged: if (activeFocus) box.screen.setFormValue(fieldLoader.modelData.id, text)
+                        Accessible.name: fieldLoader.modelData.label
+                    }
+                }
+                Component {
+                    id: textField
+                    TextField {
+                        objectName: "formField_" + fieldLoader.modelData.id
+                        placeholderText: fieldLoader.modelData.type === "DATE"
+                                         ? fieldLoader.modelData.label + " (aaaa-mm-dd)" : fieldLoader.modelData.label
+                        text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
+                        enabled: !box.screen.saving
+                        onTextEdited: box.screen.setFormValue(fieldLoader.modelData.id, text)
+                        Accessible.name: fieldLoader.modelData.label
+                    }
+                }
+            }
+        }
+
+        Button {
+            id: saveButton
+            objectName: "saveTabulacao"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            visible: box.screen && !box.screen.formLoading
+            enabled: box.screen && !box.screen.saving
+            highlighted: true
+            font.capitalization: Font.MixedCase
+            text: "Salvar tabulacao"
+            contentItem: Item {
+                implicitHeight: 24
+                Row {
+                spacing: 8
+                anchors.centerIn: parent
+                Item {
+                    width: 20; height: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    Icon { anchors.centerIn: parent; glyph: "\ue161"; size: 20; color: "white"; visible: !box.screen.saving }
+                    BusyIndicator { anchors.fill: parent; running: box.screen.saving; visible: running; Material.accent: "white" }
+                }
+                Label { text: saveButton.text; color: "white"; font: saveButton.font; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+            onClicked: box.screen.saveTabulacao()
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+    }
+}

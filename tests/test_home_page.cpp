@@ -1,0 +1,128 @@
+// The console's real page, offscreen: a call arrives and shows the customer, the agent types
+// into the form and saves it with the mouse, and the customer details page.
+#include "customer_details_screen.h"
+#include "fake_backend.h"
+#include "home_screen.h"
+#include "norvi_app.h"
+#include "qml_warnings.h"
+#include "splash_screen.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+// Visual children, depth first (pages made by a StackView are not QObject children of the window).
+QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (match(root)) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findVisual(child, match)) return found;
+    return nullptr;
+}
+
+QQuickItem *findItem(QQuickWindow *window, const QString &name)
+{
+    return findVisual(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
+}
+
+bool pageShowsText(QQuickItem *root, const QString &text)
+{
+    return findVisual(root, [&](QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == text;
+    });
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarnings> m_warnings;
+
+private slots:
+    void initTestCase()
+    {
+        m_warnings = std::make_unique<QmlWarnings>();
+        SplashScreen::showMs() = 60 * 60 * 1000;
+        HomeScreen::intervalScale() = 0.05;
+    }
+
+    void callArrivesFormIsTypedAndSaved()
+    {
+        FakeBackend backend;
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(Json::parse(R"({"data":{"fields":[
+            {"id":1,"label":"Observacao","type":"TEXT"},{"id":2,"label":"Resultado","type":"LIST","options":["Venda","Recusa"]}]}})")));
+        backend.on("POST", "/norvi-api/campaigns/3/contacts/77/disposition",
+                   ScriptedAnswer::json(Json::object()));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        awaitTask(t.config->saveFormDefaults({{2, "Recusa"}}));
+        NorviApp app(std::move(t.config), std::nullopt);
+        app.start(true);
+        QQuickWindow *window = app.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        NorviApi api(app.config());
+        AuthResult auth;
+        auth.username = "ana";
+        auth.agentNumber = "1001";
+        auth.ramal = "2001";
+        auto *home = new HomeScreen(app.config(), api, auth);
+        app.stack()->resetTo(home);
+        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Aguardando chamada..."); }));
+
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{
+            "call_id":77,"campaign_id":3,"form_ids":[9],"phone":"11955550123","contact_name":"Cliente Ficticio",
+            "fields":{"Cidade":"Curitiba"}}})")));
+        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Cliente Ficticio"); }));
+        QVERIFY(pageShowsText(window->contentItem(), "EM CHAMADA"));
+        QVERIFY(pageShowsText(window->contentItem(), "Ver dados do cliente (1)"));
+        QVERIFY(waitUntil([&] { return findItem(window, "formField_1") != nullptr; }));
+        QCOMPARE(findItem(window, "formField_2")->property("currentText").toString(), QString("Recusa"));
+
+        click(window, findItem(window, "formField_1"));
+        for (const char ch : QByteArray("cliente satisfeito"))
+            QTest::keyClick(window, ch);
+        QCOMPARE(home->formValues().value(1), QString("cliente satisfeito"));
+        click(window, findItem(window, "saveTabulacao"));
+        QVERIFY(waitUntil([&] { return app.notices()->text() == "Tabulacao salva."; }));
+        QCOMPARE(backend.requests("POST", "/norvi-api/campaigns/3/contacts/77/disposition").value(0).body,
+                 QByteArray(R"({"form":{"1":"cliente satisfeito","2":"Recusa"}})"));
+
+        // The customer details page, with its scale steps.
+        home->openCustomerDetails();
+        QVERIFY(waitUntil([&] { return qobject_cast<CustomerDetailsScreen *>(app.stack()->top()); }));
+        auto *details = qobject_cast<CustomerDetailsScreen *>(app.stack()->top());
+        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "CIDADE"); }));
+        details->larger();
+        details->larger();
+        QCOMPARE(details->scaleText(), QString("130%"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
+        QVERIFY(waitUntil([&] { return qFuzzyCompare(home->textScale(), 1.3); }));
+        QTest::qWait(300);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestHomePage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_home_page.moc"
