@@ -95,6 +95,25 @@ struct Console
     QString lastNotice() const { return notices.history().value(notices.history().size() - 1); }
 };
 
+// One run of the program over a store that outlives it.
+struct ProgramRun
+{
+    AppConfig config;
+    NorviApi api{config};
+    Dialogs dialogs;
+    Notices notices;
+    ScreenStack stack{dialogs, notices};
+    HomeScreen *home = nullptr;
+
+    explicit ProgramRun(SecureStore *store) : config(std::make_unique<BorrowedStore>(store))
+    {
+        awaitTask(config.load());
+        home = new HomeScreen(config, api, agentAuth());
+        stack.open(home);
+        home->start();
+    }
+};
+
 } // namespace
 
 class TestHomeScreen : public QObject
@@ -425,29 +444,15 @@ private slots:
         store->values[SettingsKey::baseUrl] = backend.baseUrl();
         store->values[SettingsKey::apiKey] = "k";
         {
-            AppConfig config(std::make_unique<BorrowedStore>(store));
-            awaitTask(config.load());
-            NorviApi api(config);
-            Dialogs dialogs;
-            Notices notices;
-            ScreenStack stack(dialogs, notices);
-            auto *home = new HomeScreen(config, api, agentAuth());
-            stack.open(home);
-            home->start();
-            QVERIFY(waitUntil([&] { return home->formShown() && !home->formLoading(); }));
-            home->setFormValue("3", "anotado antes de fechar");
-            home->setFormValue("5", "Sem interesse");
+            ProgramRun first(store);
+            QVERIFY(waitUntil([&] { return first.home->formShown() && !first.home->formLoading(); }));
+            first.home->setFormValue("3", "anotado antes de fechar");
+            first.home->setFormValue("5", "Sem interesse");
             QVERIFY(waitUntil([&] { return store->values.contains("norvi_form_drafts"); }));
         } // the program ends
-        AppConfig config(std::make_unique<BorrowedStore>(store));
-        awaitTask(config.load());
-        NorviApi api(config);
-        Dialogs dialogs;
-        Notices notices;
-        ScreenStack stack(dialogs, notices);
-        auto *home = new HomeScreen(config, api, agentAuth());
-        stack.open(home);
-        home->start();
+        ProgramRun second(store);
+        HomeScreen *home = second.home;
+        Notices &notices = second.notices;
         QVERIFY(waitUntil([&] { return home->formValues().value(3) == "anotado antes de fechar"; }));
         QCOMPARE(home->formValues().value(5), QString("Sem interesse"));
         home->setFormValue("7", "2026-12-22");
