@@ -84,7 +84,7 @@ QColor Theme::tone(int lightness, double chroma) const
     m_shown.getHslF(&h, &s, &l);
     if (lightness == 40) {
         // The primary keeps the seed itself when it is dark enough for white text on it.
-        if (l <= 0.62f) return m_shown;
+        if (l <= 0.70f) return m_shown;
     }
     const float saturation = float(std::clamp(double(s) * chroma, 0.0, 1.0));
     return QColor::fromHslF(h < 0 ? 0 : h, saturation, float(lightness) / 100.0f);

@@ -35,12 +35,14 @@ ColumnLayout {
                 }
                 Label {
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     text: rowItem.modelData.value
                     wrapMode: Text.Wrap
                     font.pixelSize: 14 * panel.screen.textScale
                     font.weight: Font.Medium
                 }
                 Icon {
+                    Layout.alignment: Qt.AlignTop
                     glyph: "\ue14d"
                     size: 16
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
