@@ -54,6 +54,22 @@ public:
     static Json listPayload(const Json &decoded, const char *member = nullptr);
 
     // ---- Sign-in operations (norvi_api_signin.cpp) ----
+    // GET /health without the frame headers: true for status 200 only; the body is not read.
+    QCoro::Task<bool> ping();
+    // GET /extensions with the key: false for status 401 only.
+    QCoro::Task<bool> validateApiKey();
+    QCoro::Task<AuthResult> authLogin(QString username, QString password);
+    QCoro::Task<> agentLogin(QString ramal);
+    QCoro::Task<> agentLoginExternal(QString agentNumber, QString external);
+    QCoro::Task<> agentLogout(QString ramal);
+    // The agent's live status text; "offline" when the answer holds none.
+    QCoro::Task<QString> getAgentLiveStatus(QString agentNumber);
+    static bool isLoggedInStatus(const QString &status);
+    // The PBX's active channels, each a JSON object.
+    QCoro::Task<Json> getChannels();
+    QCoro::Task<> hangupChannel(QString channelId);
+    // Hangs up the extension's channel; false when it has none.
+    QCoro::Task<bool> hangupAgentCall(QString ramal);
 
     // ---- Console operations (norvi_api_console.cpp) ----
     QCoro::Task<CurrentCall> getCurrentCall(QString agent);

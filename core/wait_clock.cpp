@@ -1,0 +1,37 @@
+#include "wait_clock.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace {
+WaitClock *g_installed = nullptr;
+}
+
+WaitClock::WaitClock()
+{
+    m_elapsed.start();
+}
+
+qint64 WaitClock::now() const
+{
+    return m_elapsed.elapsed();
+}
+
+QCoro::Task<> WaitClock::pause(qint64 ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(ms));
+    co_await timer;
+}
+
+WaitClock &WaitClock::current()
+{
+    static WaitClock real;
+    return g_installed ? *g_installed : real;
+}
+
+void WaitClock::install(WaitClock *clock)
+{
+    g_installed = clock;
+}
