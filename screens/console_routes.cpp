@@ -5,9 +5,3 @@ Screen *makeConsoleScreen(AppConfig &config, NorviApi &api, const AuthResult &au
 {
     return new HomeScreen(config, api, auth);
 }
-
-// The connect screen arrives with the sign-in screens.
-Screen *makeConnectScreen(AppConfig &, NorviApi &, const AuthResult &)
-{
-    return nullptr;
-}

@@ -1,7 +1,18 @@
+#include "routes.h"
+
+#include "config_screen.h"
+#include "connect_screen.h"
+#include "login_screen.h"
 #include "splash_screen.h"
 
-// Where the splash hands over; the sign-in screens take this over.
-Screen *firstScreenAfterSplash(AppConfig &, NorviApi &, const std::optional<AuthResult> &)
+Screen *firstScreenAfterSplash(AppConfig &config, NorviApi &api, const std::optional<AuthResult> &session)
 {
-    return nullptr;
+    if (!config.isConfigured()) return new ConfigScreen(config, api, true);
+    if (!session) return new LoginScreen(config, api);
+    return new ConnectScreen(config, api, *session);
+}
+
+Screen *makeConnectScreen(AppConfig &config, NorviApi &api, const AuthResult &auth)
+{
+    return new ConnectScreen(config, api, auth);
 }

@@ -5,10 +5,11 @@
 
 QCoro::Task<> ScaledClock::pause(qint64 ms)
 {
-    m_pauses.append(ms);
+    const std::shared_ptr<State> state = m_state;
+    state->pauses.append(ms);
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(std::chrono::milliseconds(qint64(double(ms) * m_scale)));
     co_await timer;
-    m_now += ms;
+    state->now += ms;
 }

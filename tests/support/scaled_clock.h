@@ -5,20 +5,28 @@
 
 #include "wait_clock.h"
 
+#include <QList>
+#include <memory>
+
 class ScaledClock : public WaitClock
 {
 public:
     explicit ScaledClock(double scale = 0.0) : m_scale(scale) { install(this); }
     ~ScaledClock() override { install(nullptr); }
 
-    qint64 now() const override { return m_now; }
+    qint64 now() const override { return m_state->now; }
     QCoro::Task<> pause(qint64 ms) override;
 
     // Pauses taken so far, in the order taken.
-    const QList<qint64> &pauses() const { return m_pauses; }
+    const QList<qint64> &pauses() const { return m_state->pauses; }
 
 private:
+    // Shared with pauses still running, which may end after the clock (and its test) is gone.
+    struct State
+    {
+        qint64 now = 0;
+        QList<qint64> pauses;
+    };
     double m_scale;
-    qint64 m_now = 0;
-    QList<qint64> m_pauses;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };

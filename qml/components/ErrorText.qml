@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi
+
+// A failure told on the page, in red; hidden while there is none.
+Label {
+    visible: text !== ""
+    color: Theme.error
+    wrapMode: Text.Wrap
+    font.pixelSize: 14
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text
+}

@@ -1,0 +1,130 @@
+#include "config_screen.h"
+
+#include "login_screen.h"
+#include "norvi_app.h"
+#include "notices.h"
+#include "screen_stack.h"
+#include "theme.h"
+
+ConfigScreen::ConfigScreen(AppConfig &config, NorviApi &api, bool firstRun)
+    : m_config(config), m_api(api), m_firstRun(firstRun),
+      m_url(config.baseUrl().value_or(QString()).isEmpty() ? QStringLiteral("https://") : *config.baseUrl()),
+      m_apiKey(config.apiKey().value_or(QString())), m_eccpUser(config.eccpUser().value_or(QString())),
+      m_eccpPassword(config.eccpPassword().value_or(QString()))
+{
+    connect(Theme::instance(), &Theme::seedChanged, this, &ConfigScreen::themeColorChanged);
+}
+
+QString ConfigScreen::title() const
+{
+    return m_firstRun ? QStringLiteral("Configuracao") : QStringLiteral("Configuracoes");
+}
+
+QString ConfigScreen::actionLabel() const
+{
+    return m_firstRun ? QStringLiteral("Validar e continuar") : QStringLiteral("Salvar");
+}
+
+QString ConfigScreen::versionText()
+{
+    return NorviApp::title() + QStringLiteral("  ") + NorviApp::versionText();
+}
+
+void ConfigScreen::setUrl(const QString &url)
+{
+    if (url == m_url) return;
+    m_url = url;
+    emit fieldsChanged();
+}
+
+void ConfigScreen::setApiKey(const QString &key)
+{
+    if (key == m_apiKey) return;
+    m_apiKey = key;
+    emit fieldsChanged();
+}
+
+void ConfigScreen::setEccpUser(const QString &user)
+{
+    if (user == m_eccpUser) return;
+    m_eccpUser = user;
+    emit fieldsChanged();
+}
+
+void ConfigScreen::setEccpPassword(const QString &password)
+{
+    if (password == m_eccpPassword) return;
+    m_eccpPassword = password;
+    emit fieldsChanged();
+}
+
+QColor ConfigScreen::themeColor() const
+{
+    return Theme::instance()->seed();
+}
+
+void ConfigScreen::setBusy(bool busy)
+{
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void ConfigScreen::setError(const QString &error)
+{
+    if (error == m_error) return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void ConfigScreen::validateAndSave()
+{
+    if (m_busy) return;
+    validate();
+}
+
+QCoro::Task<> ConfigScreen::validate()
+{
+    const auto alive = this->alive();
+    setBusy(true);
+    setError({});
+    try {
+        // Saved before the checks and kept whatever they find.
+        co_await m_config.save(m_url, m_apiKey);
+        co_await m_config.saveEccpAccount(m_eccpUser, m_eccpPassword);
+        if (!co_await m_api.ping())
+            throw ApiException(QStringLiteral("Nao consegui alcancar o sistema nessa URL."));
+        if (!co_await m_api.validateApiKey())
+            throw ApiException(QStringLiteral("Chave de API invalida para este sistema."));
+        if (!alive) co_return;
+        if (m_firstRun)
+            stack().replace(new LoginScreen(m_config, m_api));
+        else if (stack().top() == this)
+            stack().pop();
+        co_return;
+    } catch (const std::exception &e) {
+        if (alive) setError(failureText(e, QStringLiteral("Falha ao validar: ")));
+    }
+    if (alive) setBusy(false);
+}
+
+void ConfigScreen::pickColor(const QString &name, const QColor &color)
+{
+    storeColor(name, color);
+}
+
+QCoro::Task<> ConfigScreen::storeColor(QString name, QColor color)
+{
+    const auto alive = this->alive();
+    Theme::instance()->setSeed(color);
+    try {
+        co_await m_config.saveThemeColor(name);
+    } catch (const std::exception &e) {
+        if (alive) notices().toast(failureText(e, QStringLiteral("Falha ao salvar a cor: ")));
+    }
+}
+
+void ConfigScreen::close()
+{
+    if (isShown() && stack().top() == this) stack().pop();
+}

@@ -1,0 +1,220 @@
+#include "connect_screen.h"
+
+#include "login_screen.h"
+#include "routes.h"
+#include "screen_stack.h"
+#include "wait_clock.h"
+
+namespace {
+
+// A session lacking what the chosen way of logging in needs.
+class IncompleteSession : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+ConnectScreen::ConnectScreen(AppConfig &config, NorviApi &api, AuthResult auth)
+    : m_config(config), m_api(api), m_auth(std::move(auth))
+{
+}
+
+QString ConnectScreen::title() const
+{
+    const QString name = m_auth.agentName.value_or(QString());
+    return QStringLiteral("Conectar - ") + (name.isEmpty() ? m_auth.username : name);
+}
+
+QString ConnectScreen::agentTitle() const
+{
+    return QStringLiteral("Agente ") + m_auth.agentNumber.value_or(QString());
+}
+
+QString ConnectScreen::profileText() const
+{
+    return QStringLiteral("Ramal do perfil: ") + ramal();
+}
+
+QString ConnectScreen::extensionNote() const
+{
+    return QStringLiteral("Vai logar no ramal ") + ramal() + QStringLiteral(" (SIP local).");
+}
+
+QString ConnectScreen::waitingText() const
+{
+    if (m_external)
+        return QStringLiteral("Ligando no numero externo... atenda e digite sua senha (PIN) para concluir.");
+    return QStringLiteral("Chamando o ramal ") + ramal() +
+           QStringLiteral("... atenda e digite sua senha (PIN) para concluir.");
+}
+
+QString ConnectScreen::actionLabel() const
+{
+    if (m_waiting) return QStringLiteral("Aguardando voce atender...");
+    if (m_external) return QStringLiteral("Entrar (externo)");
+    return QStringLiteral("Entrar no ramal ") + ramal();
+}
+
+void ConnectScreen::setExternal(bool external)
+{
+    if (external == m_external) return;
+    m_external = external;
+    emit modeChanged();
+    emit actionLabelChanged();
+}
+
+void ConnectScreen::setExternalNumber(const QString &number)
+{
+    if (number == m_externalNumber) return;
+    m_externalNumber = number;
+    emit externalNumberChanged();
+}
+
+void ConnectScreen::setBusy(bool busy)
+{
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit stateChanged();
+}
+
+void ConnectScreen::setWaiting(bool waiting)
+{
+    if (waiting == m_waiting) return;
+    m_waiting = waiting;
+    emit stateChanged();
+    emit actionLabelChanged();
+}
+
+void ConnectScreen::setCancelled(bool cancelled)
+{
+    if (cancelled == m_cancelled) return;
+    m_cancelled = cancelled;
+    emit stateChanged();
+}
+
+void ConnectScreen::setError(const QString &error)
+{
+    if (error == m_error) return;
+    m_error = error;
+    emit stateChanged();
+}
+
+void ConnectScreen::connect()
+{
+    if (m_busy) return;
+    logIn(++m_attempt);
+}
+
+QCoro::Task<> ConnectScreen::logIn(int attempt)
+{
+    const auto alive = this->alive();
+    setBusy(true);
+    setError({});
+    setWaiting(false);
+    setCancelled(false);
+    const bool external = m_external;
+    try {
+        if (external) {
+            const QString number = m_externalNumber.trimmed();
+            if (number.isEmpty()) throw ApiException(QStringLiteral("Informe o numero externo (destino)."));
+            if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
+            co_await m_api.agentLoginExternal(*m_auth.agentNumber, number);
+        } else {
+            if (!m_auth.ramal) throw IncompleteSession("o perfil nao tem ramal");
+            co_await m_api.agentLogin(*m_auth.ramal);
+        }
+        if (!alive || attempt != m_attempt) co_return;
+        setWaiting(true);
+        const bool loggedIn = co_await awaitLoggedIn(attempt);
+        if (!alive || attempt != m_attempt) co_return;
+        if (loggedIn) {
+            if (Screen *console = makeConsoleScreen(m_config, m_api, m_auth)) {
+                stack().replace(console);
+                co_return;
+            }
+        } else if (!m_cancelled) {
+            throw ApiException(
+                QStringLiteral("Login nao concluido. Atenda ") +
+                (external ? QStringLiteral("o numero externo") : QStringLiteral("o ramal ") + ramal()) +
+                QStringLiteral(" e digite sua senha (PIN) para entrar."));
+        }
+    } catch (const std::exception &e) {
+        if (alive && attempt == m_attempt) setError(failureText(e, QStringLiteral("Falha ao conectar: ")));
+    }
+    if (!alive || attempt != m_attempt) co_return;
+    setWaiting(false);
+    // A cancel still sending its logout and hang-up keeps the button disabled until it is done.
+    if (!m_cancelling) setBusy(false);
+}
+
+QCoro::Task<bool> ConnectScreen::awaitLoggedIn(int attempt)
+{
+    const auto alive = this->alive();
+    if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
+    const QString agent = *m_auth.agentNumber;
+    WaitClock &clock = WaitClock::current();
+    const qint64 deadline = clock.now() + kWaitMs;
+    while (clock.now() < deadline) {
+        co_await clock.pause(kPollMs);
+        if (!alive || m_cancelled || attempt != m_attempt) co_return false;
+        try {
+            const QString status = co_await m_api.getAgentLiveStatus(agent);
+            if (!alive || m_cancelled || attempt != m_attempt) co_return false;
+            if (NorviApi::isLoggedInStatus(status)) co_return true;
+        } catch (const std::exception &) {
+            // a single failed query is not shown; the next one may succeed
+        }
+    }
+    co_return false;
+}
+
+void ConnectScreen::cancel()
+{
+    if (!m_waiting || m_cancelled) return;
+    cancelLogin(m_attempt);
+}
+
+QCoro::Task<> ConnectScreen::cancelLogin(int attempt)
+{
+    const auto alive = this->alive();
+    const QString extension = ramal();
+    NorviApi &api = m_api;
+    setCancelled(true);
+    setWaiting(false);
+    m_cancelling = true;
+    // Both are sent even if the screen goes meanwhile: the phone must stop ringing.
+    try {
+        co_await api.agentLogout(extension);
+    } catch (const std::exception &) {
+    }
+    try {
+        co_await api.hangupAgentCall(extension);
+    } catch (const std::exception &) {
+    }
+    if (!alive) co_return;
+    m_cancelling = false;
+    if (attempt != m_attempt) co_return;
+    setBusy(false);
+    setError(QStringLiteral("Login cancelado. Toque em Entrar para tentar de novo."));
+}
+
+void ConnectScreen::trocarAgente()
+{
+    if (m_busy) return;
+    switchAgent();
+}
+
+QCoro::Task<> ConnectScreen::switchAgent()
+{
+    const auto alive = this->alive();
+    try {
+        co_await m_config.clearSession();
+    } catch (const std::exception &e) {
+        // The session is still stored: staying here tells the agent so.
+        if (alive) setError(failureText(e, QStringLiteral("Falha ao trocar agente: ")));
+        co_return;
+    }
+    if (alive) stack().replace(new LoginScreen(m_config, m_api));
+}

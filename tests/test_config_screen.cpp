@@ -1,0 +1,327 @@
+// The configuration screen against the fake backend: what is saved, what is checked on the
+// wire, the messages of every failure and where the agent goes next.
+#include "config_screen.h"
+#include "fake_backend.h"
+#include "login_screen.h"
+#include "stack_fixture.h"
+#include "test_support.h"
+#include "theme.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A backend that accepts the address and the key.
+void acceptAll(FakeBackend &fake)
+{
+    fake.on("GET", "/norvi-api/health", ScriptedAnswer::json({{"status", "ok"}}));
+    fake.on("GET", "/norvi-api/extensions",
+            ScriptedAnswer::json({{"data", nlohmann::ordered_json::array()}}));
+}
+
+// A base URL where nothing listens.
+QString closedUrl()
+{
+    FakeBackend gone;
+    return gone.baseUrl();
+}
+
+} // namespace
+
+class TestConfigScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Theme::instance()->setSeedImmediately(colorForKey(std::nullopt)); }
+    void opensWithSavedValuesOrDefaults();
+    void firstRunSavesChecksAndGoesToLogin();
+    void laterFormReturnsToLogin();
+    void failures_data();
+    void failures();
+    void addressFormsReachTheSameBackend_data();
+    void addressFormsReachTheSameBackend();
+    void slowAnswerKeepsScreenBusyAndColoursWork();
+    void pressingTwiceChecksOnce();
+    void backArrowClosesWithoutSaving();
+    void pickColorStoresNameAndMovesCheck();
+};
+
+void TestConfigScreen::opensWithSavedValuesOrDefaults()
+{
+    TestConfig fresh;
+    {
+        NorviApi api(*fresh.config);
+        ConfigScreen screen(*fresh.config, api, true);
+        QCOMPARE(screen.url(), QStringLiteral("https://"));
+        QCOMPARE(screen.apiKey(), QString());
+        QCOMPARE(screen.eccpUser(), QString());
+        QCOMPARE(screen.title(), QStringLiteral("Configuracao"));
+        QCOMPARE(screen.actionLabel(), QStringLiteral("Validar e continuar"));
+        QCOMPARE(screen.versionText(), QStringLiteral("NORVI RADAVAZORO  v0.1.0 (build 57)"));
+        QVERIFY(!screen.canCheckUpdate());
+    }
+    TestConfig saved =
+        TestConfig::configured(QStringLiteral("https://pbx.example.com.br"), QStringLiteral("k1"));
+    saved.store->values.insert(SettingsKey::eccpUser, QStringLiteral("console"));
+    saved.store->values.insert(SettingsKey::eccpPassword, QStringLiteral("segredo"));
+    awaitTask(saved.config->load());
+    NorviApi api(*saved.config);
+    ConfigScreen later(*saved.config, api, false);
+    QCOMPARE(later.url(), QStringLiteral("https://pbx.example.com.br"));
+    QCOMPARE(later.apiKey(), QStringLiteral("k1"));
+    QCOMPARE(later.eccpUser(), QStringLiteral("console"));
+    QCOMPARE(later.eccpPassword(), QStringLiteral("segredo"));
+    QCOMPARE(later.title(), QStringLiteral("Configuracoes"));
+    QCOMPARE(later.actionLabel(), QStringLiteral("Salvar"));
+}
+
+void TestConfigScreen::firstRunSavesChecksAndGoesToLogin()
+{
+    FakeBackend fake;
+    acceptAll(fake);
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    QPointer<ConfigScreen> screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    screen->setUrl(QStringLiteral("  ") + fake.baseUrl() + QStringLiteral("/ "));
+    screen->setApiKey(QStringLiteral(" chave-1 "));
+    screen->setEccpUser(QStringLiteral(" agente-eccp "));
+    screen->setEccpPassword(QStringLiteral(" s e n h a "));
+    screen->validateAndSave();
+    QVERIFY(screen->busy());
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+
+    QCOMPARE(fixture.stack.depth(), 1);
+    QVERIFY(!screen->isShown());
+    QCOMPARE(test.store->values.value(SettingsKey::baseUrl), fake.baseUrl() + QStringLiteral("/"));
+    QCOMPARE(test.store->values.value(SettingsKey::apiKey), QStringLiteral("chave-1"));
+    QCOMPARE(test.store->values.value(SettingsKey::eccpUser), QStringLiteral("agente-eccp"));
+    QCOMPARE(test.store->values.value(SettingsKey::eccpPassword), QStringLiteral(" s e n h a "));
+    QVERIFY(test.config->isConfigured());
+
+    const QList<RecordedRequest> sent = fake.requests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[0].method + " " + sent[0].target, QByteArray("GET /norvi-api/health"));
+    for (const char *header : {"X-API-Key", "Content-Type", "Accept"})
+        QVERIFY2(!sent[0].hasHeader(header), header);
+    QCOMPARE(sent[1].method + " " + sent[1].target, QByteArray("GET /norvi-api/extensions"));
+    QCOMPARE(sent[1].header("X-API-Key"), QByteArray("chave-1"));
+    QCOMPARE(sent[1].header("Accept"), QByteArray("application/json"));
+}
+
+void TestConfigScreen::laterFormReturnsToLogin()
+{
+    FakeBackend fake;
+    acceptAll(fake);
+    TestConfig test = TestConfig::configured(QStringLiteral("http://127.0.0.1:1"));
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *login = new LoginScreen(*test.config, api);
+    fixture.stack.open(login);
+    login->openConfig();
+    QPointer<ConfigScreen> screen = fixture.top<ConfigScreen>();
+    QVERIFY(screen);
+    QVERIFY(!screen->firstRun());
+    screen->setUrl(fake.baseUrl());
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return fixture.stack.top() == login; }));
+    QCOMPARE(fixture.stack.depth(), 1);
+    QCOMPARE(test.config->apiBase(), fake.baseUrl() + QStringLiteral("/norvi-api"));
+}
+
+void TestConfigScreen::failures_data()
+{
+    QTest::addColumn<QString>("url"); // "FAKE" stands for the fake backend's address
+    QTest::addColumn<int>("healthStatus");
+    QTest::addColumn<int>("extensionsStatus");
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<QString>("message"); // a trailing "*" means "begins with"
+
+    const QString unreachable = QStringLiteral("Nao consegui alcancar o sistema nessa URL.");
+    const QString badKey = QStringLiteral("Chave de API invalida para este sistema.");
+    const QString failed = QStringLiteral("Falha ao validar: *");
+    QTest::newRow("health 500") << "FAKE" << 500 << 200 << false << unreachable;
+    QTest::newRow("health 404 page") << "FAKE" << 404 << 200 << false << unreachable;
+    QTest::newRow("health 204") << "FAKE" << 204 << 200 << false << unreachable;
+    QTest::newRow("key 401") << "FAKE" << 200 << 401 << false << badKey;
+    QTest::newRow("host not listening") << closedUrl() << 200 << 200 << false << failed;
+    QTest::newRow("empty address") << "" << 200 << 200 << false << failed;
+    QTest::newRow("only the scheme") << "https://" << 200 << 200 << false << failed;
+    QTest::newRow("not an address") << "pbx empresa" << 200 << 200 << false << failed;
+    QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1" << 200 << 200 << false << failed;
+    QTest::newRow("store refuses") << "FAKE" << 200 << 200 << true << failed;
+}
+
+void TestConfigScreen::failures()
+{
+    QFETCH(QString, url);
+    QFETCH(int, healthStatus);
+    QFETCH(int, extensionsStatus);
+    QFETCH(bool, storeFails);
+    QFETCH(QString, message);
+    FakeBackend fake;
+    fake.on("GET", "/norvi-api/health",
+            ScriptedAnswer::raw(healthStatus, "<html>pagina</html>", "text/html"));
+    fake.on("GET", "/norvi-api/extensions", ScriptedAnswer::raw(extensionsStatus, R"({"error":"x"})"));
+    if (url == QStringLiteral("FAKE")) url = fake.baseUrl();
+    TestConfig test;
+    test.store->failAll = storeFails;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    screen->setUrl(url);
+    screen->setApiKey(QStringLiteral("chave"));
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }, 10000));
+
+    if (message.endsWith(u'*')) {
+        message.chop(1);
+        QVERIFY2(screen->error().startsWith(message) && screen->error().size() > message.size(),
+                 qPrintable(screen->error()));
+    } else {
+        QCOMPARE(screen->error(), message);
+    }
+    QCOMPARE(fixture.stack.top(), screen);
+    if (!storeFails) {
+        // The values stay saved: the next start finds the console configured.
+        QCOMPARE(test.store->values.value(SettingsKey::baseUrl), url.trimmed());
+        QCOMPARE(test.store->values.value(SettingsKey::apiKey), QStringLiteral("chave"));
+    }
+    // Usable again: a working backend now passes.
+    test.store->failAll = false;
+    acceptAll(fake);
+    screen->setUrl(fake.baseUrl());
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+}
+
+void TestConfigScreen::addressFormsReachTheSameBackend_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << "";
+    QTest::newRow("trailing slash") << "/";
+    QTest::newRow("with prefix") << "/norvi-api";
+    QTest::newRow("with prefix and slash") << "/norvi-api/";
+}
+
+void TestConfigScreen::addressFormsReachTheSameBackend()
+{
+    QFETCH(QString, suffix);
+    FakeBackend fake;
+    acceptAll(fake);
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    screen->setUrl(fake.baseUrl() + suffix);
+    screen->setApiKey(QStringLiteral("k"));
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+    QCOMPARE(fake.count("GET", "/norvi-api/health"), 1);
+    QCOMPARE(fake.count("GET", "/norvi-api/extensions"), 1);
+}
+
+void TestConfigScreen::slowAnswerKeepsScreenBusyAndColoursWork()
+{
+    FakeBackend fake;
+    acceptAll(fake);
+    ScriptedAnswer slow = ScriptedAnswer::json({{"status", "ok"}});
+    slow.delayMs = 600;
+    fake.on("GET", "/norvi-api/health", slow);
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    QPointer<ConfigScreen> screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    screen->setUrl(fake.baseUrl());
+    screen->setApiKey(QStringLiteral("k"));
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return fake.count("GET", "/norvi-api/health") == 1; }));
+    QVERIFY(screen->busy());
+
+    const NamedColor green = themeColorTable().at(1);
+    screen->pickColor(green.name, green.color);
+    QCOMPARE(Theme::instance()->seed(), green.color);
+    QCOMPARE(screen->themeColor(), green.color);
+    QVERIFY(screen->busy());
+    QVERIFY(waitUntil([&] { return test.store->values.value(SettingsKey::themeColor) == green.name; }));
+
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+    QVERIFY(screen.isNull() || !screen->isShown());
+}
+
+void TestConfigScreen::pressingTwiceChecksOnce()
+{
+    FakeBackend fake;
+    acceptAll(fake);
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    screen->setUrl(fake.baseUrl());
+    screen->setApiKey(QStringLiteral("k"));
+    screen->validateAndSave();
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+    QTest::qWait(50);
+    QCOMPARE(fake.count("GET", "/norvi-api/health"), 1);
+    QCOMPARE(fixture.stack.depth(), 1);
+}
+
+void TestConfigScreen::backArrowClosesWithoutSaving()
+{
+    TestConfig test = TestConfig::configured(QStringLiteral("https://antes.example"), QStringLiteral("k0"));
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *login = new LoginScreen(*test.config, api);
+    fixture.stack.open(login);
+    login->openConfig();
+    auto *screen = fixture.top<ConfigScreen>();
+    QVERIFY(screen);
+    screen->setUrl(QStringLiteral("https://depois.example"));
+    const NamedColor blue = themeColorTable().at(2);
+    screen->pickColor(blue.name, blue.color);
+    screen->close();
+    QCOMPARE(fixture.stack.top(), login);
+    QCOMPARE(test.store->values.value(SettingsKey::baseUrl), QStringLiteral("https://antes.example"));
+    QVERIFY(waitUntil([&] { return test.store->values.value(SettingsKey::themeColor) == blue.name; }));
+    QCOMPARE(Theme::instance()->seed(), blue.color);
+
+    // The first-run form is the bottom screen: closing it does nothing.
+    auto *first = new ConfigScreen(*test.config, api, true);
+    fixture.stack.resetTo(first);
+    first->close();
+    QCOMPARE(fixture.stack.top(), first);
+}
+
+void TestConfigScreen::pickColorStoresNameAndMovesCheck()
+{
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    QSignalSpy moved(screen, &ConfigScreen::themeColorChanged);
+    for (const NamedColor &entry : themeColorTable()) {
+        screen->pickColor(entry.name, entry.color);
+        QVERIFY(waitUntil([&] { return test.store->values.value(SettingsKey::themeColor) == entry.name; }));
+        QCOMPARE(screen->themeColor(), entry.color);
+    }
+    QCOMPARE(moved.size(), themeColorTable().size() - 1); // the first is the colour already shown
+    QVERIFY(!screen->busy());
+
+    test.store->failingWrites.insert(SettingsKey::themeColor);
+    screen->pickColor(themeColorTable().at(3).name, themeColorTable().at(3).color);
+    QCOMPARE(Theme::instance()->seed(), themeColorTable().at(3).color);
+    QVERIFY(waitUntil([&] { return !fixture.notices.history().isEmpty(); }));
+    QVERIFY(fixture.notices.history().last().startsWith(QStringLiteral("Falha ao salvar a cor: ")));
+}
+
+QTEST_MAIN(TestConfigScreen)
+#include "test_config_screen.moc"
