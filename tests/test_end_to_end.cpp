@@ -2,12 +2,16 @@
 // pages (offscreen) driven through the agent's day, and the real program beside the real sim,
 // clicked on a throw-away desktop.
 #include "app_config.h"
+#include "config_screen.h"
+#include "connect_screen.h"
 #include "desktop_session.h"
 #include "home_screen.h"
 #include "keychain_store.h"
+#include "login_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "routes.h"
+#include "scaled_clock.h"
 #include "sim_process.h"
 #include "splash_screen.h"
 #include "test_support.h"
@@ -19,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
 
@@ -80,6 +85,15 @@ QString textOf(const Json &value)
                              : QString::fromStdString(value.dump());
 }
 
+QList<Json> entries(const Json &log, const char *channel, const QString &what)
+{
+    QList<Json> found;
+    for (const Json &e : log)
+        if (textOf(e["channel"]) == QLatin1String(channel) &&
+            (textOf(e.value("request", Json(""))) == what || textOf(e.value("path", Json(""))) == what))
+            found.append(e);
+    return found;
+}
 
 } // namespace
 
@@ -88,8 +102,59 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
     std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<ScaledClock> m_clock;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<NorviApp> m_app;
+
+    // A first run on a new workstation: nothing stored, the application at its splash screen.
+    void startFreshApp()
+    {
+        TestConfig t;
+        m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
+        m_app->start(true);
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    }
+
+    // First run -> configuration -> login -> connect on the extension, the way the agent does it.
+    void signInAndConnect(bool withEccpAccount)
+    {
+        auto *config = waitForTop<ConfigScreen>(*m_app);
+        QVERIFY(config);
+        QVERIFY(config->firstRun());
+        QCOMPARE(config->url(), QStringLiteral("https://"));
+        config->setUrl(m_sim->baseUrl() + u'/');
+        config->setApiKey(QString::fromLatin1(SimProcess::apiKey));
+        if (withEccpAccount) {
+            config->setEccpUser(QString::fromLatin1(SimProcess::eccpUser));
+            config->setEccpPassword(QString::fromLatin1(SimProcess::eccpPassword));
+        }
+        QQuickItem *validate = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (validate = button(*m_app, QStringLiteral("Validar e continuar"))); }));
+        click(*m_app, validate);
+
+        auto *login = waitForTop<LoginScreen>(*m_app);
+        QVERIFY2(login, qPrintable(config ? config->error() : QString()));
+        QCOMPARE(m_app->config().apiBase(), m_sim->baseUrl() + QStringLiteral("/norvi-api"));
+        login->setUser(QStringLiteral(" ") + QString::fromLatin1(SimProcess::user));
+        login->setPassword(QStringLiteral("errada"));
+        login->login();
+        QVERIFY(QTest::qWaitFor([&] { return !login->error().isEmpty(); }, 5000));
+        QCOMPARE(login->error(), QStringLiteral("Usuario ou senha invalidos."));
+        login->setPassword(QString::fromLatin1(SimProcess::password));
+        login->login();
+
+        auto *connect = waitForTop<ConnectScreen>(*m_app);
+        QVERIFY2(connect, qPrintable(login->error()));
+        QCOMPARE(connect->actionLabel(), QStringLiteral("Entrar no ramal 2001"));
+        QQuickItem *enter = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (enter = button(*m_app, connect->actionLabel())); }));
+        click(*m_app, enter);
+        QVERIFY(QTest::qWaitFor([&] { return connect->waiting(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(m_sim->api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
+            10000));
+    }
 
     // A workstation already configured and signed in, the agent logged into the queue, and
     // the console on show: where the connect screen hands over.
@@ -127,6 +192,14 @@ class TestEndToEnd : public QObject
         if (!QTest::qWaitFor([&] { return home->statusWord() == QStringLiteral("DISPONIVEL"); }, 5000))
             return nullptr;
         if (realtime && !QTest::qWaitFor([&] { return home->realtime(); }, 5000)) return nullptr;
+        // A few status answers in: the console has seen the agent logged in.
+        if (realtime &&
+            !QTest::qWaitFor(
+                [&] {
+                    return entries(m_sim->requests(), "eccp", QStringLiteral("getagentstatus")).size() >= 3;
+                },
+                5000))
+            return nullptr;
         return home;
     }
 
@@ -166,7 +239,8 @@ class TestEndToEnd : public QObject
         home->setFormValue(QStringLiteral("224"), QStringLiteral(" ligar a tarde "));
         click(*m_app, save);
         QVERIFY(noticed(QStringLiteral("Tabulacao salva.")));
-        QVERIFY(!home->formShown() || home->formCall()->callId != parseInteger(textOf(call["call_id"])));
+        // In real time the saved form is gone; polling loads it again for the call still up.
+        if (home->realtime()) QVERIFY(!home->formShown());
 
         const Json saved = m_sim->control("GET", "/dispositions").data();
         QCOMPARE(saved.size(), size_t(1));
@@ -188,6 +262,7 @@ private slots:
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
         m_warnings = std::make_unique<QmlWarnings>();
         SplashScreen::showMs() = 50;
+        m_clock = std::make_unique<ScaledClock>(0.01); // the connect screen's 2 s polls in 20 ms
         HomeScreen::intervalScale() = 0.05;            // the console's 1.5 s and 2 s in 75 and 100 ms
     }
 
@@ -204,6 +279,48 @@ private slots:
         m_sim.reset();
     }
 
+    void cleanupTestCase() { m_clock.reset(); }
+
+    void firstRunToSavedDispositionInRealTime()
+    {
+        startFreshApp();
+        signInAndConnect(true);
+        // What the console sent on the way, in order, as the sim saw it.
+        QStringList seen;
+        for (const Json &e : m_sim->requests())
+            if (e["channel"] == "rest") seen << textOf(e["method"]) + u' ' + textOf(e["path"]);
+        QCOMPARE(seen.mid(0, 5), QStringList({"GET /health", "GET /extensions", "POST /auth/login",
+                                              "POST /auth/login", "POST /agentlogin"}));
+        HomeScreen *home = console(true);
+        QVERIFY(home);
+        takeCallAndSaveForm(home);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+
+    void firstRunToSavedDispositionByPolling()
+    {
+        startFreshApp();
+        signInAndConnect(false);
+        HomeScreen *home = console(false);
+        QVERIFY(home);
+        QCOMPARE(home->realtimeHint(), QStringLiteral("Atualizacao por API"));
+        takeCallAndSaveForm(home);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+
+    void agentLoggedOutBySimLeavesForTheConnectScreen()
+    {
+        startFreshApp();
+        signInAndConnect(true);
+        HomeScreen *home = console(true);
+        QVERIFY(home);
+        QCOMPARE(m_sim->control("POST", "/logout", {{"agent", "9001"}}).status, 200);
+        QVERIFY(noticed(QStringLiteral("Voce foi desconectado do callcenter.")));
+        auto *connect = waitForTop<ConnectScreen>(*m_app);
+        QVERIFY(connect);
+        QCOMPARE(connect->actionLabel(), QStringLiteral("Entrar no ramal 2001"));
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
 
     void consoleFollowsTheAgentInRealTime()
     {
@@ -230,6 +347,82 @@ private slots:
         QCOMPARE(eccp, 0);
         QVERIFY(polls > 3);
         QCOMPARE(m_warnings->take(), QStringList());
+    }
+    void realConsoleBesideTheRealSim()
+    {
+        const QString console = qEnvironmentVariable("NORVI_CONSOLE_BIN");
+        if (!QFileInfo::exists(console)) QSKIP("NORVI_CONSOLE_BIN does not name the console");
+        if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
+        if (!DesktopSession::missingTools().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("missing: ") + DesktopSession::missingTools().join(u' ')));
+
+        SimProcess &sim = *m_sim;
+        const Json session = sim.api("POST", "/auth/login",
+                                     {{"username", SimProcess::user}, {"password", SimProcess::password}})
+                                 .data();
+        QCOMPARE(textOf(session["agent_number"]), QStringLiteral("9001"));
+
+        // One console per workstation: another one still running would take this start over.
+        QVERIFY2(QTest::qWaitFor(
+                     [] {
+                         QTcpSocket probe;
+                         probe.connectToHost(QStringLiteral("127.0.0.1"), 47615);
+                         return !probe.waitForConnected(200);
+                     },
+                     30000),
+                 "another console holds the single-instance port");
+        DesktopSession desktop;
+        QVERIFY(desktop.startDisplay());
+        QVERIFY2(desktop.startConsole(
+                     console, QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--seed-console-store"), sim.baseUrl(),
+                      QString::fromLatin1(SimProcess::apiKey), QString::fromLatin1(SimProcess::eccpUser),
+                      QString::fromLatin1(SimProcess::eccpPassword), QString::fromStdString(session.dump())}),
+                 qPrintable(desktop.output()));
+
+        // With a saved session the console opens on the connect screen after the splash.
+        QString window;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(window = desktop.findWindow(QStringLiteral("NORVI RADAVAZORO"))).isEmpty(); },
+                20000),
+            qPrintable(desktop.output()));
+        QTest::qWait(2500); // the splash shows for 1.6 s
+
+        // The agent presses "Entrar no ramal 2001": the full-width button under the mode choice.
+        // Its height depends on fonts, so walk up from below it until the sim sees the login.
+        const bool loginSent = desktop.clickUpwardsUntil(window, 215, 560, 150, [&] {
+            return !entries(sim.requests(), "rest", QStringLiteral("/agentlogin")).isEmpty();
+        });
+        QVERIFY2(loginSent, qPrintable(desktop.output()));
+        const QList<Json> login = entries(sim.requests(), "rest", QStringLiteral("/agentlogin"));
+        QCOMPARE(login.size(), 1);
+        QCOMPARE(textOf(login[0]["method"]), QStringLiteral("POST"));
+        QCOMPARE(login[0]["body"].dump(), Json({{"ramal", "2001"}}).dump());
+        QVERIFY(login[0]["key_ok"] == Json(true));
+
+        // The PIN is typed; the console follows the agent over ECCP, polling every 1.5 s.
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return entries(sim.requests(), "eccp", QStringLiteral("getagentstatus")).size() >= 7; },
+                25000),
+            qPrintable(desktop.output()));
+        const Json log = sim.requests();
+        const QList<Json> eccpLogin = entries(log, "eccp", QStringLiteral("login"));
+        QVERIFY(!eccpLogin.isEmpty());
+        QCOMPARE(textOf(eccpLogin[0]["params"]["username"]), QString::fromLatin1(SimProcess::eccpUser));
+        const QList<Json> polls = entries(log, "eccp", QStringLiteral("getagentstatus"));
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < polls.size(); ++i) {
+            QCOMPARE(textOf(polls[i]["params"]["agent_number"]), QStringLiteral("Agent/9001"));
+            gaps.append(polls[i]["at_ms"].get<qint64>() - polls[i - 1]["at_ms"].get<qint64>());
+        }
+        std::sort(gaps.begin(), gaps.end());
+        const qint64 median = gaps[gaps.size() / 2];
+        QVERIFY2(median >= 1350 && median <= 1650,
+                 qPrintable(QStringLiteral("median gap %1 ms").arg(median)));
+        // Logged in on the sim's side too.
+        QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]), QStringLiteral("online"));
     }
 };
 
