@@ -161,6 +161,11 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
     co_return finish(reply, deadline, {});
 }
 
+QString NorviApi::bodyText(const HttpAnswer &answer, bool *ok)
+{
+    return decodeBody(answer, ok);
+}
+
 Json NorviApi::decode(const HttpAnswer &answer)
 {
     const QString invalid = QStringLiteral("Resposta invalida do servidor (HTTP ") +

@@ -48,6 +48,8 @@ public:
 
     // The decoded object of a successful answer; ApiException otherwise.
     static Json decode(const HttpAnswer &answer);
+    // The body as text by the charset of its Content-Type; `ok` is false when it does not decode.
+    static QString bodyText(const HttpAnswer &answer, bool *ok);
 
     // Unwrapping of object and list answers.
     static Json objectPayload(const Json &decoded);

@@ -1,0 +1,76 @@
+// Self-update: reads the update server's manifest, and downloads, verifies and starts the
+// Windows installer, then ends the program so the installer can replace it.
+#pragma once
+
+#include "app_config.h"
+#include "json_text.h"
+#include "norvi_api.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The manifest's record.
+struct UpdateInfo
+{
+    static constexpr qint64 kRunningBuild = 57;
+
+    QString version;
+    qint64 build = 0;
+    std::optional<QString> notes;
+    std::optional<QString> installerUrl; // "windows", else "url"
+    // The publisher's proof for the installer: its SHA-256 (hex) and Ed25519 signature (base64).
+    std::optional<QString> sha256;
+    std::optional<QString> signature;
+
+    static UpdateInfo fromJson(const Json &manifest);
+    // A later build with an installer to fetch.
+    bool isNewer() const;
+};
+
+class Updater
+{
+public:
+    // Setting: the update server's address (scheme, host, port); the backend's origin when unset.
+    static inline const QString kServerKey = QStringLiteral("norvi_update_server");
+    static inline const QString kManifestPath = QStringLiteral("/apk/norvi_callcenter_update.json");
+    static inline const QString kInstallerName = QStringLiteral("NORVI_CALLCENTER-Setup.exe");
+    static constexpr std::chrono::milliseconds kManifestTimeout{15000};
+    // Inno Setup switches: no wizard, no message boxes, no reboot, close the running program.
+    static const QStringList &installerArguments();
+
+    using Progress = std::function<void(double fraction)>;
+    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    using Exit = std::function<void(int code)>;
+
+    Updater(AppConfig &config, NorviApi &api);
+
+    // None when the server answers with a status other than 200; throws when it cannot be
+    // reached, times out, or the manifest is not a JSON object.
+    QCoro::Task<std::optional<UpdateInfo>> check();
+    // Downloads into installerPath(), verifies, starts the installer and ends the process.
+    // Throws (and leaves no file behind) when any step fails; nothing is started then.
+    QCoro::Task<> downloadAndInstall(UpdateInfo info, Progress onProgress = {});
+
+    // The manifest's address: the configured update server, else the backend's origin.
+    QCoro::Task<QUrl> manifestUrl();
+    static QUrl manifestUrlFor(const QString &server);
+    static QString installerPath();
+
+    // Seams for tests; the defaults are the product's.
+    void setManifestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    void setPublicKey(QByteArray base64) { m_publicKey = std::move(base64); }
+    void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    void setExit(Exit exit) { m_exit = std::move(exit); }
+
+private:
+    AppConfig *m_config;
+    NorviApi *m_api;
+    std::chrono::milliseconds m_timeout = kManifestTimeout;
+    QByteArray m_publicKey;
+    Launcher m_launcher;
+    Exit m_exit;
+};

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Norvi
+
+// The offer of a newer build: version, the release notes when there are any, and the question.
+ModalDialog {
+    id: dialog
+    readonly property var params: request ? request.params : ({})
+    title: params.title || ""
+    width: Math.min(parent ? parent.width - 10 : 420, 420)
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        Label {
+            Layout.fillWidth: true
+            text: dialog.params.heading || ""
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            visible: notesBox.visible
+            text: dialog.params.notesHeading || ""
+            font.bold: true
+        }
+        Rectangle {
+            id: notesBox
+            visible: (dialog.params.notes || "") !== ""
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(notesText.implicitHeight + 20, 220)
+            radius: 10
+            color: "#F1F1F4"
+            ScrollView {
+                anchors.fill: parent
+                anchors.margins: 10
+                clip: true
+                contentWidth: availableWidth
+                Label {
+                    id: notesText
+                    width: parent.width
+                    text: dialog.params.notes || ""
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: dialog.params.question || ""
+            color: "#6B6B6B"
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: dialog.params.noLabel || ""
+            flat: true
+            font.capitalization: Font.MixedCase
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Accessible.onPressAction: clicked()
+        }
+        Button {
+            text: dialog.params.yesLabel || ""
+            font.capitalization: Font.MixedCase
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Accessible.onPressAction: clicked()
+        }
+    }
+    onAccepted: request.resolve(true)
+    onRejected: request.resolve(false)
+}

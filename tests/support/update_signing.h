@@ -1,0 +1,27 @@
+// A publisher's key made per test run, to sign installers for the update tests.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+struct evp_pkey_st;
+
+class TestSigningKey
+{
+public:
+    TestSigningKey(); // a fresh Ed25519 key
+
+    QByteArray publicKeyBase64() const;
+    QByteArray signBase64(const QByteArray &data) const;
+
+    // A manifest for `installer` at `url`, signed with this key.
+    nlohmann::ordered_json manifest(const QByteArray &installer, const QString &url,
+                                    const QString &build = "58", const QString &notes = {}) const;
+
+private:
+    std::shared_ptr<evp_pkey_st> m_key;
+};
+
+QString sha256Hex(const QByteArray &data);
