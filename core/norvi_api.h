@@ -4,6 +4,7 @@
 
 #include "api_exception.h"
 #include "app_config.h"
+#include "break_type.h"
 #include "form_field.h"
 #include "http_answer.h"
 #include "json_text.h"
@@ -81,6 +82,17 @@ public:
                                   QMap<qint64, QString> form = {});
     // The pending call, or none.
     QCoro::Task<std::optional<CurrentCall>> getPendingTab(QString agent);
+
+    // ---- Console actions (norvi_api_console_actions.cpp) ----
+    QCoro::Task<QList<BreakType>> getBreaks();
+    QCoro::Task<> pause(QString agent, qint64 breakId);
+    QCoro::Task<> unpause(QString agent);
+    // `action` "atxfer" when attended, "transfer" otherwise.
+    QCoro::Task<> transferCall(QString agent, QString destination, bool attended);
+    QCoro::Task<> logoutAgent(QString agent);
+    // The report record; the backend's default period (the current day) when no dates are given.
+    QCoro::Task<Json> getAgentReport(QString agent, std::optional<QString> from = std::nullopt,
+                                     std::optional<QString> to = std::nullopt);
 
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 

@@ -8,6 +8,9 @@ Page {
     id: page
     required property HomeScreen screen
 
+    // Shortcuts act only on the console in front, never under a dialog.
+    readonly property bool keysActive: StackView.status === StackView.Active && NorviApp.dialogs.count === 0
+
     readonly property color stateColor: screen.statusKind === "call" ? Theme.success
                                       : screen.statusKind === "paused" ? "#EA580C" : "#6B7280"
 
@@ -49,6 +52,67 @@ Page {
             HeaderButton { glyph: "\ue7fe"; name: "Nova chamada"; enabled: false }
             HeaderButton { glyph: "\ue5c3"; name: "Menu"; enabled: false }
         }
+    }
+
+    component PerfCell: Item {
+        id: cell
+        property string glyph
+        property color tint
+        property string value
+        property string label
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: 44
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+            Icon { anchors.verticalCenter: parent.verticalCenter; glyph: cell.glyph; size: 18; color: cell.tint }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Label { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint }
+                Label { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54) }
+            }
+        }
+    }
+
+    // A bar button: icon and mixed-case text, its shortcut in the tooltip.
+    component ActionButton: Button {
+        id: actionButton
+        property string glyph
+        property string keys
+        property color tint: Theme.primary
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        font.capitalization: Font.MixedCase
+        contentItem: Item {
+            implicitWidth: actionRow.implicitWidth
+            implicitHeight: actionRow.implicitHeight
+            Row {
+            id: actionRow
+            anchors.centerIn: parent
+            spacing: 8
+            Icon { anchors.verticalCenter: parent.verticalCenter; glyph: actionButton.glyph; size: 20; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
+            Label { anchors.verticalCenter: parent.verticalCenter; text: actionButton.text; font: actionButton.font; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
+            }
+        }
+        ToolTip.visible: hovered && keys !== ""
+        ToolTip.text: keys !== "" ? text + " (" + keys + ")" : text
+        ToolTip.delay: 500
+        Accessible.name: keys !== "" ? text + ", atalho " + keys : text
+        Accessible.onPressAction: clicked()
+    }
+
+    Shortcut {
+        sequence: "F6"
+        enabled: page.keysActive && !page.screen.busy
+        onActivated: page.screen.togglePause()
+    }
+    Shortcut {
+        sequence: "F7"
+        enabled: page.keysActive && !page.screen.busy && page.screen.hasCall
+        onActivated: page.screen.transfer()
     }
 
     component HeaderButton: ToolButton {
@@ -105,6 +169,35 @@ Page {
                     ToolTip.visible: hintHover.hovered
                     ToolTip.text: page.screen.realtimeHint
                 }
+            }
+        }
+
+        // The day's figures
+        Rectangle {
+            objectName: "perfStrip"
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 8
+            Layout.bottomMargin: 2
+            implicitHeight: 52
+            radius: 12
+            border.width: 1
+            border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
+                GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.04) }
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+                PerfCell { objectName: "perfConnected"; glyph: "\ue425"; tint: "#1E3A8A"; value: page.screen.perfConnected; label: "Logado hoje" }
+                Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
+                PerfCell { objectName: "perfAnswered"; glyph: "\ue0b5"; tint: "#166534"; value: page.screen.perfAnswered; label: "Atendidas" }
+                Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
+                PerfCell { objectName: "perfTotal"; glyph: "\ue0cd"; tint: "#3730A3"; value: page.screen.perfTotal; label: "Total" }
             }
         }
 
@@ -172,10 +265,41 @@ Page {
             }
         }
 
-        // The action bar lives here.
-        Item {
+        // Action bar
+        RowLayout {
             id: actionBar
             Layout.fillWidth: true
+            Layout.margins: 12
+            Layout.topMargin: 6
+            spacing: 12
+
+            ActionButton {
+                objectName: "pauseButton"
+                highlighted: true
+                Material.accent: page.screen.paused ? "#EA580C" : Theme.primary
+                glyph: page.screen.paused ? "\ue037" : "\ue034"
+                text: page.screen.paused ? "Despausar" : "Pausar"
+                keys: "F6"
+                tint: "white"
+                enabled: !page.screen.busy
+                onClicked: page.screen.togglePause()
+            }
+            ActionButton {
+                objectName: "signOutButton"
+                flat: true
+                glyph: "\ue9ba"
+                text: "Encerrar"
+                tint: Theme.error
+                // Signing out arrives with the connect screen's route.
+                enabled: false
+                background: Rectangle {
+                    implicitHeight: 44
+                    radius: 22
+                    color: "transparent"
+                    border.color: Theme.error
+                    opacity: parent.enabled ? 1 : 0.5
+                }
+            }
         }
     }
 

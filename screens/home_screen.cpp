@@ -34,6 +34,7 @@ HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { refreshCall(); });
     m_draftTimer.setSingleShot(true);
     connect(&m_draftTimer, &QTimer::timeout, this, [this] { storeDraft(); });
+    connect(&m_perfTimer, &QTimer::timeout, this, [this] { loadPerf(); });
     connect(this, &Screen::shownChanged, this, [this] {
         if (!isShown()) dispose();
     });
@@ -58,6 +59,8 @@ void HomeScreen::start()
     emit textScaleChanged();
     loadDefaults();
     startRealtime();
+    loadPerf();
+    m_perfTimer.start(scaled(kPerfMs));
 }
 
 // ---- following the agent ----
@@ -164,6 +167,7 @@ void HomeScreen::dispose()
     if (m_disposed) return;
     m_disposed = true;
     stopFollowing();
+    m_perfTimer.stop();
     if (m_draftTimer.isActive()) {
         m_draftTimer.stop();
         storeDraft(); // keep what was typed last

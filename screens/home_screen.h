@@ -42,10 +42,15 @@ class HomeScreen : public Screen
     Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
     Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formFieldsChanged)
     Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formValuesChanged)
+    // Performance strip
+    Q_PROPERTY(QString perfConnected READ perfConnected NOTIFY perfChanged)
+    Q_PROPERTY(QString perfAnswered READ perfAnswered NOTIFY perfChanged)
+    Q_PROPERTY(QString perfTotal READ perfTotal NOTIFY perfChanged)
 
 public:
     static constexpr int kPollMs = 2000;
     static constexpr int kDraftDelayMs = 400;
+    static constexpr int kPerfMs = 45000;
 
     HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth);
     ~HomeScreen() override;
@@ -79,6 +84,22 @@ public:
     QCoro::Task<> saveForm();
     QCoro::Task<> checkPending(bool feedback = false);
     Q_INVOKABLE void recoverPending() { checkPending(true); }
+
+    // Pause and breaks (the page's buttons and shortcuts go through the invokables: nothing while busy)
+    Q_INVOKABLE void togglePause();
+    QCoro::Task<> pauseDialog();
+    QCoro::Task<> unpause();
+
+    // Transfer
+    Q_INVOKABLE void transfer();
+    QCoro::Task<> transferDialog();
+
+    // Performance strip
+    QCoro::Task<> loadPerf();
+    const std::optional<Json> &perfReport() const { return m_perfReport; }
+    QString perfConnected() const;
+    QString perfAnswered() const;
+    QString perfTotal() const;
 
     // State
     const QString &agent() const { return m_agent; }
@@ -118,6 +139,7 @@ signals:
     void formFieldsChanged(); // a new list of fields (the page rebuilds the controls)
     void formValuesChanged(); // a value changed (the controls keep their focus)
     void textScaleChanged();
+    void perfChanged();
     // A new call reached the panel; the page announces it to assistive technology.
     void callArrived(const QString &announcement);
 
@@ -137,6 +159,9 @@ private:
     QCoro::Task<> dropDraft(qint64 callId);
     QCoro::Task<> restoreDraft(qint64 callId);
     QCoro::Task<> openDetails();
+
+    QTimer m_perfTimer;
+    std::optional<Json> m_perfReport;
 
     const AuthResult m_auth;
     const QString m_agent;

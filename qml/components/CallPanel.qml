@@ -76,7 +76,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 10
-        // Their actions arrive with hang-up and transfer.
+        // Hang-up arrives with the sign-out work.
         Button {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
@@ -91,11 +91,16 @@ ColumnLayout {
         Button {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            objectName: "transferButton"
             text: "Transferir"
-            enabled: false
+            enabled: panel.screen && !panel.screen.busy
             flat: true
             font.capitalization: Font.MixedCase
-            Accessible.name: text
+            onClicked: panel.screen.transfer()
+            ToolTip.visible: hovered
+            ToolTip.text: text + " (F7)"
+            ToolTip.delay: 500
+            Accessible.name: text + ", atalho F7"
             Accessible.onPressAction: clicked()
         }
     }

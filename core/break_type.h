@@ -1,0 +1,16 @@
+// One pause reason the backend offers.
+#pragma once
+
+#include "json_text.h"
+
+#include <QString>
+#include <optional>
+
+struct BreakType
+{
+    qint64 id = 0;
+    QString name;
+    std::optional<QString> description;
+
+    static BreakType fromJson(const Json &object);
+};

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi
+
+// The pause reasons, with a search over name and description; answers the chosen row's index.
+ModalDialog {
+    id: dialog
+    width: Math.min(parent ? parent.width - 24 : 360, 360)
+    height: Math.min(parent ? parent.height - 24 : 440, 440)
+    padding: 12
+    topPadding: 4
+
+    property string search: ""
+    readonly property var breaks: request ? request.params.breaks : []
+    // Indexes into `breaks` of the rows the search lets through, in the backend's order.
+    readonly property var shown: {
+        const q = search.toLowerCase()
+        const rows = []
+        for (let i = 0; i < breaks.length; ++i) {
+            const b = breaks[i]
+            if (q === "" || b.name.toLowerCase().includes(q) || b.description.toLowerCase().includes(q))
+                rows.push(i)
+        }
+        return rows
+    }
+
+    header: Label {
+        text: dialog.request ? dialog.request.params.title : ""
+        font.pixelSize: 18
+        font.bold: true
+        padding: 16
+        bottomPadding: 8
+        Accessible.role: Accessible.Heading
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        TextField {
+            id: searchField
+            objectName: "breakSearch"
+            Layout.fillWidth: true
+            placeholderText: dialog.request ? dialog.request.params.hint : ""
+            leftPadding: 36
+            focus: true
+            onTextChanged: dialog.search = text
+            Accessible.name: placeholderText
+            Icon {
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: "\ue8b6"
+                size: 20
+                color: Qt.rgba(0, 0, 0, 0.54)
+            }
+            Component.onCompleted: forceActiveFocus()
+        }
+
+        Label {
+            objectName: "breaksEmpty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: dialog.shown.length === 0
+            text: dialog.request ? dialog.request.params.emptyText : ""
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            opacity: 0.6
+        }
+
+        ListView {
+            id: list
+            objectName: "breakList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: dialog.shown.length > 0
+            clip: true
+            model: dialog.shown
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ItemDelegate {
+                id: row
+                required property int modelData
+                required property int index
+                readonly property var item: dialog.breaks[modelData]
+                objectName: "breakRow_" + index
+                width: ListView.view.width
+                padding: 8
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        width: 34; height: 34; radius: 17
+                        color: Theme.primaryContainer
+                        Icon {
+                            anchors.centerIn: parent
+                            glyph: "\ue034"
+                            size: 18
+                            color: Theme.onPrimaryContainer
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.item.name
+                            font.weight: 600
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: row.item.description !== ""
+                            text: row.item.description
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            opacity: 0.65
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    visible: row.index < list.count - 1
+                    color: Qt.rgba(0, 0, 0, 0.08)
+                }
+                onClicked: dialog.request.resolve(modelData)
+                Accessible.name: item.description !== "" ? item.name + ", " + item.description : item.name
+                Accessible.onPressAction: clicked()
+            }
+        }
+    }
+}

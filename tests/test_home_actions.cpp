@@ -1,0 +1,378 @@
+// The console's actions over real HTTP (fake backend): pause and resume with the break picker,
+// transfer, and the strip of the day's figures.
+#include "dialogs.h"
+#include "fake_backend.h"
+#include "home_screen.h"
+#include "notices.h"
+#include "screen_stack.h"
+#include "test_support.h"
+
+#include <QTest>
+
+namespace {
+
+AuthResult agentAuth()
+{
+    AuthResult auth;
+    auth.username = QStringLiteral("ana.souza");
+    auth.agentName = QStringLiteral("Ana Souza");
+    auth.ramal = QStringLiteral("2001");
+    auth.agentNumber = QStringLiteral("1001");
+    auth.agentExists = auth.agentActive = true;
+    return auth;
+}
+
+const QByteArray kLive = "/norvi-api/cclive/1001";
+const QByteArray kReport = "/norvi-api/agentreport";
+
+Json liveCall()
+{
+    return Json::parse(R"({"data":{"call_id":55,"campaign_id":3,"form_ids":[9],"phone":"11955550101",
+        "contact_name":"Cliente Ficticio","calltype":"outbound","fields":{}}})");
+}
+
+Json breaks()
+{
+    return Json::parse(R"({"data":[{"id":4,"name":"Almoco","description":"Uma hora"},
+        {"id":"x","name":"Banheiro"},{"id":"7","name":"Treinamento","description":null}]})");
+}
+
+ScriptedAnswer refused(const char *message)
+{
+    Json body = Json::object();
+    body["error"] = message;
+    return ScriptedAnswer::json(body, 400);
+}
+
+ScriptedAnswer dropped()
+{
+    ScriptedAnswer answer;
+    answer.drop = true;
+    return answer;
+}
+
+// What replaces the console when a test takes it away.
+class Blank : public Screen
+{
+public:
+    QString page() const override { return QStringLiteral("Blank"); }
+};
+
+// One console on the stack, following the agent by polling, with a fake backend.
+struct Console
+{
+    FakeBackend backend;
+    TestConfig t;
+    std::unique_ptr<NorviApi> api;
+    Dialogs dialogs;
+    Notices notices;
+    ScreenStack stack{dialogs, notices};
+    HomeScreen *home = nullptr;
+    QList<QVariantMap> asked; // params of every dialog, in order
+
+    Console() : backend(QStringLiteral("127.0.0.1")), t(TestConfig::configured(backend.baseUrl()))
+    {
+        api = std::make_unique<NorviApi>(*t.config);
+        backend.on("GET", kLive + "/pendingtab", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/ccforms/9",
+                   ScriptedAnswer::json(
+                       Json::parse(R"({"data":{"fields":[{"id":1,"label":"Obs","type":"TEXT"}]}})")));
+        backend.on("GET", "/norvi-api/ccbreaks", ScriptedAnswer::json(breaks()));
+        backend.on("POST", kLive, ScriptedAnswer::json(Json::object()));
+        backend.on("GET", kReport, ScriptedAnswer::json(Json::object(), 500));
+    }
+
+    void open()
+    {
+        home = new HomeScreen(*t.config, *api, agentAuth());
+        stack.open(home);
+        home->start();
+    }
+
+    // Answers every dialog with `answer`, recording its parameters and the busy flag at that moment.
+    void answer(QVariant answer, bool *busyMeanwhile = nullptr)
+    {
+        dialogs.setScript([this, answer, busyMeanwhile](DialogRequest *request) {
+            asked.append(request->params());
+            asked.last().insert(QStringLiteral("kind"), request->kind());
+            if (busyMeanwhile) *busyMeanwhile = home->busy();
+            request->resolve(answer);
+        });
+    }
+
+    void withCall()
+    {
+        backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(liveCall()));
+        QVERIFY(waitUntil([&] { return home->hasCall(); }));
+    }
+
+    QList<Json> liveBodies() const
+    {
+        QList<Json> bodies;
+        for (const RecordedRequest &r : backend.requests("POST", kLive))
+            bodies.append(r.json());
+        return bodies;
+    }
+    QString lastNotice() const { return notices.history().value(notices.history().size() - 1); }
+};
+
+} // namespace
+
+class TestHomeActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { HomeScreen::intervalScale() = 0.02; }
+
+    void pauseSendsTheChosenBreak_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("numeric id") << 0 << QByteArray(R"({"action":"pause","pause_type":4})")
+                                    << "Em pausa: Almoco";
+        QTest::newRow("id not a number")
+            << 1 << QByteArray(R"({"action":"pause","pause_type":0})") << "Em pausa: Banheiro";
+        QTest::newRow("id as text") << 2 << QByteArray(R"({"action":"pause","pause_type":7})")
+                                    << "Em pausa: Treinamento";
+    }
+    void pauseSendsTheChosenBreak()
+    {
+        QFETCH(int, row);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, banner);
+        Console c;
+        c.open();
+        bool busyMeanwhile = false;
+        c.answer(row, &busyMeanwhile);
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
+        QVERIFY(busyMeanwhile);
+        QCOMPARE(c.home->pauseBanner(), banner);
+        QCOMPARE(c.home->statusWord(), QString("EM PAUSA"));
+        QCOMPARE(c.backend.requests("POST", kLive).value(0).body, body);
+
+        const QVariantMap params = c.asked.value(0);
+        QCOMPARE(params.value("kind").toString(), QString("breakPicker"));
+        QCOMPARE(params.value("title").toString(), QString("Motivo da pausa"));
+        QCOMPARE(params.value("hint").toString(), QString("Pesquisar pausa..."));
+        QCOMPARE(params.value("emptyText").toString(), QString("Nenhuma pausa encontrada"));
+        const QVariantList rows = params.value("breaks").toList();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).toMap().value("description").toString(), QString("Uma hora"));
+        QCOMPARE(rows.at(2).toMap().value("description").toString(), QString()); // null is none
+
+        // The second press resumes: the banner goes, the state follows.
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return !c.home->paused() && !c.home->busy(); }));
+        QCOMPARE(c.home->pauseBanner(), QString());
+        QCOMPARE(c.backend.requests("POST", kLive).value(1).body, QByteArray(R"({"action":"unpause"})"));
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccbreaks"), 1); // nothing cached, nothing reloaded
+    }
+
+    void pickerDismissedSendsNothing()
+    {
+        Console c;
+        c.open();
+        c.answer(QVariant());
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return c.asked.size() == 1 && !c.home->busy(); }));
+        QVERIFY(!c.home->paused());
+        QCOMPARE(c.backend.count("POST", kLive), 0);
+        QVERIFY(c.notices.history().isEmpty());
+    }
+
+    void refusalsLeaveTheStateAndSayWhy_data()
+    {
+        QTest::addColumn<bool>("startPaused");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("breaks refused") << false << QByteArray("GET") << QByteArray("/norvi-api/ccbreaks");
+        QTest::newRow("pause refused") << false << QByteArray("POST") << kLive;
+        QTest::newRow("resume refused") << true << QByteArray("POST") << kLive;
+    }
+    void refusalsLeaveTheStateAndSayWhy()
+    {
+        QFETCH(bool, startPaused);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        Console c;
+        c.open();
+        if (startPaused) {
+            c.answer(0);
+            c.home->togglePause();
+            QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
+        }
+        c.answer(1);
+        c.backend.on(method, path, refused("Agente nao esta logado"));
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Agente nao esta logado"; }));
+        QVERIFY(waitUntil([&] { return !c.home->busy(); }));
+        QCOMPARE(c.home->paused(), startPaused);
+        QCOMPARE(c.home->pauseBanner(), startPaused ? QString("Em pausa: Almoco") : QString());
+    }
+
+    void refusedResumeBringsUpThePendingForm()
+    {
+        Console c;
+        c.open();
+        c.answer(0);
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
+        QVERIFY(!c.home->formShown());
+        c.backend.on("GET", kLive + "/pendingtab",
+                     ScriptedAnswer::json(Json::parse(R"({"data":{"pending":true,
+            "call_id":88,"campaign_id":3,"form_ids":[9]}})")));
+        c.backend.on("POST", kLive, refused("Finalize a tabulacao pendente"));
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        QCOMPARE(*c.home->formCall()->callId, qint64(88));
+        QCOMPARE(c.lastNotice(), QString("Finalize a tabulacao pendente"));
+        QVERIFY(c.home->paused());
+    }
+
+    void busyKeepsEveryActionOff()
+    {
+        Console c;
+        c.open();
+        c.withCall();
+        ScriptedAnswer slow = ScriptedAnswer::json(breaks());
+        slow.delayMs = 400;
+        c.backend.on("GET", "/norvi-api/ccbreaks", slow);
+        c.answer(QVariant());
+        c.home->togglePause();
+        QVERIFY(c.home->busy());
+        c.home->togglePause();
+        c.home->transfer();
+        QVERIFY(waitUntil([&] { return !c.home->busy(); }));
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccbreaks"), 1);
+        QCOMPARE(c.asked.size(), 1); // only the picker: the transfer dialog never opened
+        QCOMPARE(c.asked.value(0).value("kind").toString(), QString("breakPicker"));
+    }
+
+    void transferWithoutCall()
+    {
+        Console c;
+        c.open();
+        c.answer(QVariantMap{{"destination", "200"}, {"attended", false}});
+        c.home->transfer();
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Sem chamada ativa para transferir."; }));
+        QVERIFY(c.asked.isEmpty());
+        QCOMPARE(c.backend.count("POST", kLive), 0);
+    }
+
+    void transferOutcomes_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<int>("answerStatus"); // 200 done, 400 refused, 0 connection dropped
+        QTest::addColumn<QByteArray>("body");  // empty: nothing sent
+        QTest::addColumn<QString>("notice");   // empty: none
+        const auto typed = [](const char *text, bool attended) {
+            return QVariant(QVariantMap{{"destination", QString(text)}, {"attended", attended}});
+        };
+        QTest::newRow("blind, trimmed")
+            << typed("  200 ", false) << 200 << QByteArray(R"({"action":"transfer","extension":"200"})")
+            << "Chamada transferida para 200.";
+        QTest::newRow("attended") << typed("3050", true) << 200
+                                  << QByteArray(R"({"action":"atxfer","extension":"3050"})")
+                                  << QString::fromUtf8("Transferência assistida iniciada para 3050.");
+        QTest::newRow("only blanks") << typed("   ", true) << 200 << QByteArray()
+                                     << "Informe o ramal de destino.";
+        QTest::newRow("cancelled") << QVariant() << 200 << QByteArray() << QString();
+        QTest::newRow("refused") << typed("200", false) << 400
+                                 << QByteArray(R"({"action":"transfer","extension":"200"})")
+                                 << "Ramal inexistente";
+        QTest::newRow("connection dropped")
+            << typed("200", false) << 0 << QByteArray(R"({"action":"transfer","extension":"200"})")
+            << "Falha ao transferir: ";
+    }
+    void transferOutcomes()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(int, answerStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notice);
+        Console c;
+        c.open();
+        c.withCall();
+        if (answerStatus == 400) c.backend.on("POST", kLive, refused("Ramal inexistente"));
+        if (answerStatus == 0) c.backend.on("POST", kLive, dropped());
+        c.answer(answer);
+        c.home->transfer();
+        QVERIFY(waitUntil([&] { return c.asked.size() == 1 && !c.home->busy(); }));
+        if (!body.isEmpty()) QVERIFY(waitUntil([&] { return c.backend.count("POST", kLive) == 1; }));
+        if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return !c.notices.history().isEmpty(); }));
+        QTest::qWait(50);
+        QVERIFY(!c.home->busy());
+        QCOMPARE(c.backend.requests("POST", kLive).value(0).body, body);
+        QCOMPARE(c.backend.count("POST", kLive), body.isEmpty() ? 0 : 1);
+        if (notice.endsWith(": ")) {
+            QVERIFY2(c.lastNotice().startsWith(notice) && c.lastNotice().size() > notice.size(),
+                     qPrintable(c.lastNotice()));
+        } else {
+            QCOMPARE(c.lastNotice(), notice);
+        }
+        QVERIFY(c.home->hasCall()); // its end is learned from the following, not assumed
+
+        const QVariantMap params = c.asked.value(0);
+        QCOMPARE(params.value("kind").toString(), QString("transfer"));
+        QCOMPARE(params.value("title").toString(), QString("Transferir chamada"));
+        QCOMPARE(params.value("caption").toString(), QString("Ramal / destino"));
+        QCOMPARE(params.value("hint").toString(), QString("Ex: 200"));
+    }
+
+    void stripShowsTheDaysFigures_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("full, under data")
+            << QByteArray(R"({"data":{"connection":{"hms":"03:12:09"},"calls":{"answered":7,"total":12}}})")
+            << QStringList{"03:12:09", "7", "12"};
+        QTest::newRow("calls not an object")
+            << QByteArray(R"({"connection":{"hms":"01:00:00"},"calls":[7,12]})")
+            << QStringList{"01:00:00", "0", "0"};
+        QTest::newRow("connection not an object")
+            << QByteArray(R"({"connection":"01:00:00","calls":{"answered":"3"}})")
+            << QStringList{"--:--:--", "3", "0"};
+        QTest::newRow("empty") << QByteArray("{}") << QStringList{"--:--:--", "0", "0"};
+    }
+    void stripShowsTheDaysFigures()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(QStringList, shown);
+        Console c;
+        c.open();
+        // Before the first success, and while reading fails: the placeholders.
+        QVERIFY(waitUntil([&] { return c.backend.count("GET", kReport) >= 2; }));
+        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}),
+                 (QStringList{"--:--:--", "0", "0"}));
+        QCOMPARE(c.backend.requests("GET", kReport).value(0).target, QByteArray(kReport + "?agent=1001"));
+
+        c.backend.on("GET", kReport, ScriptedAnswer::raw(200, report));
+        QVERIFY(waitUntil([&] { return c.home->perfReport().has_value(); }));
+        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}), shown);
+
+        // A later failure keeps the figures.
+        c.backend.on("GET", kReport, dropped());
+        const int reads = c.backend.count("GET", kReport);
+        QVERIFY(waitUntil([&] { return c.backend.count("GET", kReport) >= reads + 2; }));
+        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}), shown);
+    }
+
+    void stripStopsWithTheConsole()
+    {
+        Console c;
+        c.open();
+        QVERIFY(waitUntil([&] { return c.backend.count("GET", kReport) >= 1; }));
+        c.stack.resetTo(new Blank);
+        QTest::qWait(100);
+        const int reads = c.backend.count("GET", kReport);
+        QTest::qWait(2500); // more than two report ticks at this scale
+        QCOMPARE(c.backend.count("GET", kReport), reads);
+    }
+};
+
+QTEST_MAIN(TestHomeActions)
+#include "test_home_actions.moc"
