@@ -110,6 +110,16 @@ Page {
         onActivated: page.screen.togglePause()
     }
     Shortcut {
+        sequence: "Ctrl+S"
+        enabled: page.keysActive && page.screen.formShown && !page.screen.formLoading && !page.screen.saving
+        onActivated: page.screen.saveTabulacao()
+    }
+    Shortcut {
+        sequence: "F8"
+        enabled: page.keysActive && !page.screen.busy && page.screen.hasCall
+        onActivated: page.screen.hangUp()
+    }
+    Shortcut {
         sequence: "F7"
         enabled: page.keysActive && !page.screen.busy && page.screen.hasCall
         onActivated: page.screen.transfer()
@@ -290,8 +300,8 @@ Page {
                 glyph: "\ue9ba"
                 text: "Encerrar"
                 tint: Theme.error
-                // Signing out arrives with the connect screen's route.
-                enabled: false
+                enabled: !page.screen.busy
+                onClicked: page.screen.signOut()
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 22

@@ -90,9 +90,14 @@ public:
     QCoro::Task<> pauseDialog();
     QCoro::Task<> unpause();
 
-    // Transfer
+    // Transfer, hang-up, sign-out
     Q_INVOKABLE void transfer();
+    Q_INVOKABLE void hangUp();
+    Q_INVOKABLE void signOut();
     QCoro::Task<> transferDialog();
+    QCoro::Task<> desligar();
+    QCoro::Task<> encerrar();
+    QCoro::Task<> trocarAgente();
 
     // Performance strip
     QCoro::Task<> loadPerf();
@@ -159,6 +164,7 @@ private:
     QCoro::Task<> dropDraft(qint64 callId);
     QCoro::Task<> restoreDraft(qint64 callId);
     QCoro::Task<> openDetails();
+    QCoro::Task<> logOutOfCallCenter();
 
     QTimer m_perfTimer;
     std::optional<Json> m_perfReport;

@@ -10,3 +10,5 @@
 Screen *makeConsoleScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
 // The connect screen, when the console ends (signed out or logged out elsewhere).
 Screen *makeConnectScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
+// The login screen, when the agent switches user.
+Screen *makeLoginScreen(AppConfig &config, NorviApi &api);

@@ -361,6 +361,105 @@ private slots:
         QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}), shown);
     }
 
+    void hangUp_data()
+    {
+        QTest::addColumn<bool>("withIds");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("disposition end-call") << true << false;
+        QTest::newRow("disposition refused") << true << true;
+        QTest::newRow("channel hang-up") << false << false;
+        QTest::newRow("channel list refused") << false << true;
+    }
+    void hangUp()
+    {
+        QFETCH(bool, withIds);
+        QFETCH(bool, fails);
+        Console c;
+        c.open();
+        if (withIds) {
+            c.withCall();
+        } else {
+            c.backend.on("GET", kLive + "/currentcall",
+                         ScriptedAnswer::json(Json::parse(R"({"data":{"phone":"11955550101"}})")));
+            QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        }
+        const QByteArray disposition = "/norvi-api/campaigns/3/contacts/55/disposition";
+        c.backend.on("POST", disposition,
+                     fails ? refused("Chamada ja encerrada") : ScriptedAnswer::json(Json::object()));
+        c.backend.on("GET", "/norvi-api/channels",
+                     fails ? refused("PBX indisponivel")
+                           : ScriptedAnswer::json(
+                                 Json::parse(R"({"data":[{"channel":"SIP/2001-0001","uniqueid":"u1"}]})")));
+        c.backend.on("DELETE", "/norvi-api/channels/u1", ScriptedAnswer::json(Json::object()));
+        c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        c.home->hangUp();
+        QVERIFY(c.home->busy());
+        QVERIFY(waitUntil([&] { return !c.home->busy(); }));
+        QVERIFY(!c.home->hasCall());
+        if (withIds) {
+            QCOMPARE(c.backend.requests("POST", disposition).value(0).body,
+                     QByteArray(R"({"end_call":true})"));
+            QCOMPARE(c.backend.count("GET", "/norvi-api/channels"), 0);
+        } else {
+            QCOMPARE(c.backend.count("POST", disposition), 0);
+            QCOMPARE(c.backend.count("DELETE", "/norvi-api/channels/u1"), fails ? 0 : 1);
+        }
+        if (fails)
+            QCOMPARE(c.lastNotice(), withIds ? QString("Nao consegui desligar: Chamada ja encerrada")
+                                             : QString("Nao consegui desligar: PBX indisponivel"));
+        else
+            QVERIFY(c.notices.history().isEmpty());
+    }
+
+    void signOutAsksFirst()
+    {
+        Console c;
+        c.open();
+        c.answer(false);
+        c.home->signOut();
+        QVERIFY(waitUntil([&] { return c.asked.size() == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(c.asked.value(0).value("title").toString(), QString("Encerrar"));
+        QCOMPARE(c.asked.value(0).value("text").toString(),
+                 QString("Deslogar o agente do callcenter e sair?"));
+        QCOMPARE(c.backend.count("POST", kLive), 0);
+        QCOMPARE(c.stack.top(), c.home);
+        QVERIFY(!c.home->busy());
+    }
+
+    void signOutAndSwitchLeaveTheConsole_data()
+    {
+        QTest::addColumn<bool>("switchAgent");
+        QTest::addColumn<bool>("backendDown");
+        QTest::newRow("sign out") << false << false;
+        QTest::newRow("sign out, backend refusing") << false << true;
+        QTest::newRow("switch agent") << true << false;
+    }
+    void signOutAndSwitchLeaveTheConsole()
+    {
+        QFETCH(bool, switchAgent);
+        QFETCH(bool, backendDown);
+        Console c;
+        awaitTask(c.t.config->saveSession(agentAuth()));
+        c.open();
+        c.backend.on("DELETE", "/norvi-api/agentlogin/2001", ScriptedAnswer::json(Json::object()));
+        if (backendDown) c.backend.on("POST", kLive, refused("fora do ar"));
+        c.answer(true);
+        if (switchAgent)
+            c.home->trocarAgente();
+        else
+            c.home->signOut();
+        QVERIFY(waitUntil([&] { return c.stack.top() != c.home; }));
+        QCOMPARE(c.stack.top()->page(), switchAgent ? QString("LoginPage") : QString("ConnectPage"));
+        QCOMPARE(c.backend.requests("POST", kLive).value(0).body, QByteArray(R"({"action":"logout"})"));
+        QCOMPARE(c.backend.count("DELETE", "/norvi-api/agentlogin/2001"), backendDown ? 0 : 1);
+        QCOMPARE(c.asked.size(), switchAgent ? 0 : 1);
+        QCOMPARE(awaitTask(c.t.config->loadSession()).has_value(), !switchAgent);
+        const int reads = c.backend.count("GET", kLive + "/currentcall");
+        QTest::qWait(200);
+        QCOMPARE(c.backend.count("GET", kLive + "/currentcall"), reads); // following stopped
+    }
+
     void stripStopsWithTheConsole()
     {
         Console c;

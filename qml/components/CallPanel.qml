@@ -76,12 +76,16 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 10
-        // Hang-up arrives with the sign-out work.
         Button {
+            objectName: "hangUpButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: "Desligar"
-            enabled: false
+            enabled: panel.screen && !panel.screen.busy
+            onClicked: panel.screen.hangUp()
+            ToolTip.visible: hovered
+            ToolTip.text: text + " (F8)"
+            ToolTip.delay: 500
             highlighted: true
             font.capitalization: Font.MixedCase
             Material.accent: Theme.error

@@ -1,0 +1,73 @@
+// The console's hang-up and the end of the agent's work: sign-out and switching agent.
+#include "home_screen.h"
+
+#include "dialogs.h"
+#include "routes.h"
+#include "screen_stack.h"
+
+void HomeScreen::hangUp()
+{
+    if (!m_busy) desligar();
+}
+
+void HomeScreen::signOut()
+{
+    if (!m_busy) encerrar();
+}
+
+QCoro::Task<> HomeScreen::desligar()
+{
+    const auto alive = this->alive();
+    const std::optional<CurrentCall> call = m_call;
+    setBusy(true);
+    try {
+        if (!call || !call->campaignId || !call->callId)
+            co_await m_api.hangupAgentCall(m_auth.ramal.value_or(QString()));
+        else
+            co_await m_api.saveDisposition(*call->campaignId, *call->callId, call->isIncoming(), true);
+    } catch (const std::exception &e) {
+        if (alive) toast(QStringLiteral("Nao consegui desligar: ") + QString::fromUtf8(e.what()));
+    }
+    if (!alive) co_return;
+    setBusy(false);
+    setCall(std::nullopt);
+}
+
+QCoro::Task<> HomeScreen::logOutOfCallCenter()
+{
+    try {
+        co_await m_api.logoutAgent(m_agent);
+        if (m_auth.ramal && !m_auth.ramal->isEmpty()) co_await m_api.agentLogout(*m_auth.ramal);
+    } catch (const std::exception &) {
+        // the agent leaves the console anyway
+    }
+}
+
+QCoro::Task<> HomeScreen::encerrar()
+{
+    const auto alive = this->alive();
+    const bool confirmed = co_await dialogs().confirm(
+        QStringLiteral("Encerrar"), QStringLiteral("Deslogar o agente do callcenter e sair?"),
+        QStringLiteral("Encerrar"), QStringLiteral("Cancelar"));
+    if (!alive || !confirmed) co_return;
+    setBusy(true);
+    m_leaving = true;
+    co_await logOutOfCallCenter();
+    stopFollowing();
+    if (!alive) co_return;
+    if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) stack().replace(next);
+}
+
+QCoro::Task<> HomeScreen::trocarAgente()
+{
+    const auto alive = this->alive();
+    m_leaving = true;
+    co_await logOutOfCallCenter();
+    try {
+        co_await m_config.clearSession();
+    } catch (const std::exception &) {
+    }
+    stopFollowing();
+    if (!alive) co_return;
+    if (Screen *next = makeLoginScreen(m_config, m_api)) stack().replace(next);
+}

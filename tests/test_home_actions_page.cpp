@@ -1,0 +1,137 @@
+// The console's action dialogs on the real page, offscreen: the break picker's search and the
+// transfer dialog's switch, driven with the keyboard and the mouse.
+#include "fake_backend.h"
+#include "home_screen.h"
+#include "norvi_app.h"
+#include "qml_warnings.h"
+#include "splash_screen.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (match(root)) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findVisual(child, match)) return found;
+    return nullptr;
+}
+
+QQuickItem *findShown(QQuickWindow *window, const QString &name)
+{
+    return findVisual(window->contentItem(),
+                      [&](QQuickItem *item) { return item->objectName() == name && item->isVisible(); });
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void type(QQuickWindow *window, const QByteArray &text)
+{
+    for (const char ch : text)
+        QTest::keyClick(window, ch);
+}
+
+} // namespace
+
+class TestHomeActionsPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarnings> m_warnings;
+
+private slots:
+    void initTestCase()
+    {
+        m_warnings = std::make_unique<QmlWarnings>();
+        SplashScreen::showMs() = 60 * 60 * 1000;
+        HomeScreen::intervalScale() = 0.05;
+    }
+
+    void breakPickerSearchAndTransferDialog()
+    {
+        FakeBackend backend;
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{"phone":"11955550123"}})")));
+        backend.on("GET", "/norvi-api/ccbreaks", ScriptedAnswer::json(Json::parse(R"({"data":[
+            {"id":4,"name":"Almoco","description":"Uma hora"},{"id":5,"name":"Banheiro"},{"id":6,"name":"Feedback"}]})")));
+        backend.on("POST", "/norvi-api/cclive/1001", ScriptedAnswer::json(Json::object()));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApp app(std::move(t.config), std::nullopt);
+        app.start(true);
+        QQuickWindow *window = app.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        NorviApi api(app.config());
+        AuthResult auth;
+        auth.username = "ana";
+        auth.agentNumber = "1001";
+        auth.ramal = "2001";
+        auto *home = new HomeScreen(app.config(), api, auth);
+        app.stack()->resetTo(home);
+        QVERIFY(waitUntil([&] { return findShown(window, "pauseButton") != nullptr; }));
+
+        // The picker: a description matches, nothing matches, the whole list again.
+        click(window, findShown(window, "pauseButton"));
+        QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
+        QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
+        type(window, "HORA");
+        QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
+        type(window, "zz");
+        QVERIFY(waitUntil([&] { return findShown(window, "breaksEmpty") != nullptr; }));
+        QCOMPARE(findShown(window, "breaksEmpty")->property("text").toString(),
+                 QString("Nenhuma pausa encontrada"));
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(window, Qt::Key_Backspace);
+        QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
+        QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
+        type(window, "back");
+        QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
+        click(window, findShown(window, "breakRow_0"));
+        QVERIFY(waitUntil([&] { return home->paused() && !home->busy(); }));
+        QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(0).body,
+                 QByteArray(R"({"action":"pause","pause_type":6})"));
+        QCOMPARE(home->pauseBanner(), QString("Em pausa: Feedback"));
+        QVERIFY(waitUntil([&] { return findShown(window, "pauseButton")->property("text") == "Despausar"; }));
+
+        // The transfer dialog: typed destination, the switch and its subtitle.
+        QVERIFY(waitUntil([&] { return findShown(window, "transferButton") != nullptr; }));
+        click(window, findShown(window, "transferButton"));
+        QVERIFY(waitUntil([&] { return findShown(window, "transferDestination") != nullptr; }));
+        QTest::qWait(100);
+        type(window, " 200 ");
+        QCOMPARE(findShown(window, "transferMode")->property("text").toString(),
+                 QString("Cega (passa direto)"));
+        click(window, findShown(window, "transferAttended"));
+        QVERIFY(waitUntil([&] {
+            return findShown(window, "transferMode")->property("text").toString() == "Fala antes de passar";
+        }));
+        click(window, findShown(window, "transferConfirm"));
+        QVERIFY(waitUntil([&] { return backend.count("POST", "/norvi-api/cclive/1001") == 2; }));
+        QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(1).body,
+                 QByteArray(R"({"action":"atxfer","extension":"200"})"));
+        QVERIFY(waitUntil([&] {
+            return app.notices()->text() == QString::fromUtf8("Transferência assistida iniciada para 200.");
+        }));
+        QTest::qWait(200);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestHomeActionsPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_home_actions_page.moc"
