@@ -152,6 +152,7 @@ Page {
                     text: "Atualizar"
                     glyph: "\ue923"
                     enabled: page.screen.canCheckUpdate && !page.screen.busy
+                    onClicked: page.screen.checkUpdate()
                 }
             }
 

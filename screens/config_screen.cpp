@@ -1,4 +1,6 @@
 #include "config_screen.h"
+#include "update_flow.h"
+#include "updater.h"
 
 #include "login_screen.h"
 #include "norvi_app.h"
@@ -127,4 +129,9 @@ QCoro::Task<> ConfigScreen::storeColor(QString name, QColor color)
 void ConfigScreen::close()
 {
     if (isShown() && stack().top() == this) stack().pop();
+}
+
+void ConfigScreen::checkUpdate()
+{
+    if (!m_busy) UpdateFlow::start(Updater(m_config, m_api), this);
 }

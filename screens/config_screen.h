@@ -50,7 +50,9 @@ public:
     QString error() const { return m_error; }
     QColor themeColor() const;
     // The update check is not part of this build yet; the button stays disabled until it is.
-    bool canCheckUpdate() const { return false; }
+    bool canCheckUpdate() const { return true; }
+    // "Atualizar": the update check, whose dialogs and notices belong to this screen.
+    Q_INVOKABLE void checkUpdate();
 
     // The main button: saves the fields, then checks the address and the key.
     Q_INVOKABLE void validateAndSave();

@@ -18,14 +18,6 @@ int scaled(int ms)
     return std::max(1, int(ms * HomeScreen::intervalScale()));
 }
 
-// The engine's status text counts as logged in unless empty or one of the logged-out words.
-bool countsAsLoggedIn(const QString &status)
-{
-    const QString lower = status.toLower();
-    return !lower.isEmpty() && lower != QStringLiteral("offline") && lower != QStringLiteral("logged-out") &&
-           lower != QStringLiteral("unknown");
-}
-
 } // namespace
 
 HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
@@ -120,7 +112,7 @@ QCoro::Task<> HomeScreen::refreshCall()
 void HomeScreen::onEccpStatus(const EccpAgentStatus &status)
 {
     if (!isShown() || m_leaving) return;
-    if (countsAsLoggedIn(status.status)) {
+    if (NorviApi::isLoggedInStatus(status.status)) {
         m_seenLoggedIn = true;
         m_loggedOutCount = 0;
         setPaused(status.status.toLower().contains(QStringLiteral("paus")));

@@ -60,7 +60,7 @@ void TestConfigScreen::opensWithSavedValuesOrDefaults()
         QCOMPARE(screen.title(), QStringLiteral("Configuracao"));
         QCOMPARE(screen.actionLabel(), QStringLiteral("Validar e continuar"));
         QCOMPARE(screen.versionText(), QStringLiteral("NORVI RADAVAZORO  v0.1.0 (build 57)"));
-        QVERIFY(!screen.canCheckUpdate());
+        QVERIFY(screen.canCheckUpdate());
     }
     TestConfig saved =
         TestConfig::configured(QStringLiteral("https://pbx.example.com.br"), QStringLiteral("k1"));

@@ -36,12 +36,6 @@ bool pageShowsText(QQuickItem *root, const QString &text)
     });
 }
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 } // namespace
 
 class TestHomePage : public QObject
@@ -93,11 +87,12 @@ private slots:
         QVERIFY(waitUntil([&] { return findItem(window, "formField_1") != nullptr; }));
         QCOMPARE(findItem(window, "formField_2")->property("currentText").toString(), QString("Recusa"));
 
-        click(window, findItem(window, "formField_1"));
+        findItem(window, "formField_1")->forceActiveFocus(); // the field may lie below the fold
+        QVERIFY(waitUntil([&] { return findItem(window, "formField_1")->hasActiveFocus(); }));
         for (const char ch : QByteArray("cliente satisfeito"))
             QTest::keyClick(window, ch);
         QCOMPARE(home->formValues().value(1), QString("cliente satisfeito"));
-        click(window, findItem(window, "saveTabulacao"));
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); // the save shortcut
         QVERIFY(waitUntil([&] { return app.notices()->text() == "Tabulacao salva."; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/campaigns/3/contacts/77/disposition").value(0).body,
                  QByteArray(R"({"form":{"1":"cliente satisfeito","2":"Recusa"}})"));

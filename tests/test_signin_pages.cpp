@@ -179,7 +179,7 @@ void TestSigninPages::firstRunLoginConnect()
     QCOMPARE(ui.await(QStringLiteral("URL do sistema"))->property("text").toString(),
              QStringLiteral("https://"));
     QCOMPARE(ui.item(QStringLiteral("Chave de API (X-API-Key)"))->property("text").toString(), QString());
-    QVERIFY(!ui.enabled(QStringLiteral("Atualizar")));
+    QVERIFY(ui.enabled(QStringLiteral("Atualizar"))); // enabled while not busy
 
     ui.type(QStringLiteral("URL do sistema"), fake.baseUrl());
     ui.type(QStringLiteral("Chave de API (X-API-Key)"), QStringLiteral("chave-1"));
