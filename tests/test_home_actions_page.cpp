@@ -4,6 +4,7 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "splash_screen.h"
 #include "test_support.h"
 
@@ -14,30 +15,10 @@
 
 namespace {
 
-QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    if (match(root)) return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findVisual(child, match)) return found;
-    return nullptr;
-}
-
 QQuickItem *findShown(QQuickWindow *window, const QString &name)
 {
     return findVisual(window->contentItem(),
                       [&](QQuickItem *item) { return item->objectName() == name && item->isVisible(); });
-}
-
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
-void type(QQuickWindow *window, const QByteArray &text)
-{
-    for (const char ch : text)
-        QTest::keyClick(window, ch);
 }
 
 } // namespace
@@ -81,12 +62,12 @@ private slots:
         QVERIFY(waitUntil([&] { return findShown(window, "pauseButton") != nullptr; }));
 
         // The picker: a description matches, nothing matches, the whole list again.
-        click(window, findShown(window, "pauseButton"));
+        clickItem(window, findShown(window, "pauseButton"));
         QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
         QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
-        type(window, "HORA");
+        typeText(window, "HORA");
         QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
-        type(window, "zz");
+        typeText(window, "zz");
         QVERIFY(waitUntil([&] { return findShown(window, "breaksEmpty") != nullptr; }));
         QCOMPARE(findShown(window, "breaksEmpty")->property("text").toString(),
                  QString("Nenhuma pausa encontrada"));
@@ -94,9 +75,9 @@ private slots:
             QTest::keyClick(window, Qt::Key_Backspace);
         QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
         QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
-        type(window, "back");
+        typeText(window, "back");
         QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
-        click(window, findShown(window, "breakRow_0"));
+        clickItem(window, findShown(window, "breakRow_0"));
         QVERIFY(waitUntil([&] { return home->paused() && !home->busy(); }));
         QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(0).body,
                  QByteArray(R"({"action":"pause","pause_type":6})"));
@@ -105,17 +86,17 @@ private slots:
 
         // The transfer dialog: typed destination, the switch and its subtitle.
         QVERIFY(waitUntil([&] { return findShown(window, "transferButton") != nullptr; }));
-        click(window, findShown(window, "transferButton"));
+        clickItem(window, findShown(window, "transferButton"));
         QVERIFY(waitUntil([&] { return findShown(window, "transferDestination") != nullptr; }));
         QTest::qWait(100);
-        type(window, " 200 ");
+        typeText(window, " 200 ");
         QCOMPARE(findShown(window, "transferMode")->property("text").toString(),
                  QString("Cega (passa direto)"));
-        click(window, findShown(window, "transferAttended"));
+        clickItem(window, findShown(window, "transferAttended"));
         QVERIFY(waitUntil([&] {
             return findShown(window, "transferMode")->property("text").toString() == "Fala antes de passar";
         }));
-        click(window, findShown(window, "transferConfirm"));
+        clickItem(window, findShown(window, "transferConfirm"));
         QVERIFY(waitUntil([&] { return backend.count("POST", "/norvi-api/cclive/1001") == 2; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(1).body,
                  QByteArray(R"({"action":"atxfer","extension":"200"})"));

@@ -5,6 +5,7 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "splash_screen.h"
 #include "test_support.h"
 
@@ -15,25 +16,9 @@
 
 namespace {
 
-// Visual children, depth first (pages made by a StackView are not QObject children of the window).
-QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    if (match(root)) return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findVisual(child, match)) return found;
-    return nullptr;
-}
-
 QQuickItem *findItem(QQuickWindow *window, const QString &name)
 {
     return findVisual(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
-}
-
-bool pageShowsText(QQuickItem *root, const QString &text)
-{
-    return findVisual(root, [&](QQuickItem *item) {
-        return item->isVisible() && item->property("text").toString() == text;
-    });
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+// Finding and driving items of a real page in page tests.
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+
+// Visual children, depth first (pages made by a StackView are not QObject children of the window).
+inline QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (match(root)) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findVisual(child, match)) return found;
+    return nullptr;
+}
+
+inline bool pageShowsText(QQuickItem *root, const QString &text)
+{
+    return findVisual(root, [&](QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == text;
+    });
+}
+
+inline void clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+inline void typeText(QQuickWindow *window, const QByteArray &text)
+{
+    for (const char ch : text)
+        QTest::keyClick(window, ch);
+}
