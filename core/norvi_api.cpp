@@ -36,12 +36,18 @@ private:
     bool m_expired = false;
 };
 
-HttpAnswer finish(QNetworkReply *reply, const ReplyDeadline &deadline, QByteArray body)
+HttpAnswer finish(QNetworkReply *reply, const ReplyDeadline &deadline, QByteArray body, qint64 received)
 {
     if (deadline.expired()) throw NetworkError("tempo esgotado aguardando o servidor");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
         throw NetworkError(reply->errorString().toStdString());
+    // Qt does not always flag a connection closed before the announced length as an error.
+    // A compressed body's length counts the compressed bytes, so only a plain one is judged.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
+    if (plain && announced.isValid() && received < announced.toLongLong())
+        throw NetworkError("conexão encerrada antes do fim da resposta");
     return HttpAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                       std::move(body)};
 }
@@ -106,7 +112,8 @@ QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::opt
     ReplyDeadline deadline(reply, timeout);
     co_await qCoro(reply).waitForFinished();
     QByteArray received = deadline.expired() ? QByteArray() : reply->readAll();
-    co_return finish(reply, deadline, std::move(received));
+    const qint64 size = received.size();
+    co_return finish(reply, deadline, std::move(received), size);
 }
 
 QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
@@ -158,7 +165,7 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
     co_await qCoro(reply).waitForFinished();
     if (!deadline.expired()) drain();
     if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
-    co_return finish(reply, deadline, {});
+    co_return finish(reply, deadline, {}, received);
 }
 
 QString NorviApi::bodyText(const HttpAnswer &answer, bool *ok)
