@@ -94,6 +94,13 @@ public:
     QCoro::Task<Json> getAgentReport(QString agent, std::optional<QString> from = std::nullopt,
                                      std::optional<QString> to = std::nullopt);
 
+    // ---- Campaigns (norvi_api_campaigns.cpp) ----
+    // The agent's campaigns, each object whole, in the order sent.
+    QCoro::Task<QList<Json>> getMyCampaignsFull(QString agent);
+    QCoro::Task<QList<IdName>> getMyCampaigns(QString agent);
+    // One campaign object, whole.
+    QCoro::Task<Json> getCampaign(qint64 campaignId);
+
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 
     // ---- Administration, CRM and WhatsApp operations (norvi_api_admin.cpp) ----

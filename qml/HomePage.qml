@@ -45,12 +45,19 @@ Page {
                     color: Theme.onPrimary
                 }
             }
-            // Targets of these buttons arrive with the console's menu and follow-up screens.
-            HeaderButton { glyph: "\ue88e"; name: "Info da chamada"; visible: page.screen.callHasId; enabled: false }
-            HeaderButton { glyph: "\ue873"; name: "Script ao lado"; enabled: false }
-            HeaderButton { glyph: "\ue192"; name: "Agendar"; enabled: false }
-            HeaderButton { glyph: "\ue7fe"; name: "Nova chamada"; enabled: false }
-            HeaderButton { glyph: "\ue5c3"; name: "Menu"; enabled: false }
+            // Call information, scheduling and new-call buttons arrive with their screens.
+            HeaderButton {
+                objectName: "scriptButton"
+                glyph: page.screen.scriptOpen ? "\ue5cd" : "\ue873"
+                name: page.screen.scriptOpen ? "Fechar script" : "Script ao lado"
+                onClicked: page.screen.toggleScriptPanel()
+            }
+            HeaderButton {
+                objectName: "menuButton"
+                glyph: "\ue5c3"
+                name: "Menu"
+                onClicked: page.screen.openMenu()
+            }
         }
     }
 
@@ -142,174 +149,188 @@ Page {
         Accessible.onPressAction: clicked()
     }
 
-    ColumnLayout {
+    RowLayout {
         anchors.fill: parent
         spacing: 0
 
-        // Status bar
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 40
-            color: Qt.rgba(page.stateColor.r, page.stateColor.g, page.stateColor.b, 0.15)
-            Accessible.role: Accessible.StatusBar
-            Accessible.name: page.screen.statusWord + ", " + page.screen.realtimeHint
-
-            Row {
-                anchors.centerIn: parent
-                spacing: 8
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 12; height: 12; radius: 6
-                    color: page.stateColor
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: page.screen.statusWord
-                    font.bold: true
-                    color: page.stateColor
-                }
-                Item { width: 6; height: 1 }
-                Icon {
-                    id: hint
-                    anchors.verticalCenter: parent.verticalCenter
-                    glyph: page.screen.realtime ? "\ue3e7" : "\ue627"
-                    size: 13
-                    color: page.screen.realtime ? Theme.success : Qt.rgba(0, 0, 0, 0.38)
-                    HoverHandler { id: hintHover }
-                    ToolTip.visible: hintHover.hovered
-                    ToolTip.text: page.screen.realtimeHint
-                }
-            }
-        }
-
-        // The day's figures
-        Rectangle {
-            objectName: "perfStrip"
-            Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 8
-            Layout.bottomMargin: 2
-            implicitHeight: 52
-            radius: 12
-            border.width: 1
-            border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
-                GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.04) }
-            }
-
-            RowLayout {
-                anchors.fill: parent
-                spacing: 0
-                PerfCell { objectName: "perfConnected"; glyph: "\ue425"; tint: "#1E3A8A"; value: page.screen.perfConnected; label: "Logado hoje" }
-                Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
-                PerfCell { objectName: "perfAnswered"; glyph: "\ue0b5"; tint: "#166534"; value: page.screen.perfAnswered; label: "Atendidas" }
-                Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
-                PerfCell { objectName: "perfTotal"; glyph: "\ue0cd"; tint: "#3730A3"; value: page.screen.perfTotal; label: "Total" }
-            }
-        }
-
-        // Pause banner
-        Rectangle {
-            Layout.fillWidth: true
-            visible: page.screen.pauseBanner !== ""
-            implicitHeight: bannerText.implicitHeight + 16
-            color: "#FFF3CD"
-            Label {
-                id: bannerText
-                anchors.centerIn: parent
-                width: parent.width - 24
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.screen.pauseBanner
-                color: "#7A4B00"
-            }
-        }
-
-        // Content
-        Item {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            spacing: 0
 
-            Label {
-                anchors.centerIn: parent
-                visible: !page.screen.hasCall && !page.screen.formShown
-                text: "Aguardando chamada..."
-                opacity: 0.55
-                font.pixelSize: 16
+            // Status bar
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 40
+                color: Qt.rgba(page.stateColor.r, page.stateColor.g, page.stateColor.b, 0.15)
+                Accessible.role: Accessible.StatusBar
+                Accessible.name: page.screen.statusWord + ", " + page.screen.realtimeHint
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12; height: 12; radius: 6
+                        color: page.stateColor
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.screen.statusWord
+                        font.bold: true
+                        color: page.stateColor
+                    }
+                    Item { width: 6; height: 1 }
+                    Icon {
+                        id: hint
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: page.screen.realtime ? "\ue3e7" : "\ue627"
+                        size: 13
+                        color: page.screen.realtime ? Theme.success : Qt.rgba(0, 0, 0, 0.38)
+                        HoverHandler { id: hintHover }
+                        ToolTip.visible: hintHover.hovered
+                        ToolTip.text: page.screen.realtimeHint
+                    }
+                }
             }
 
-            ScrollView {
-                id: scroller
-                anchors.fill: parent
-                visible: page.screen.hasCall || page.screen.formShown
-                contentWidth: availableWidth
+            // The day's figures
+            Rectangle {
+                objectName: "perfStrip"
+                Layout.fillWidth: true
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Layout.topMargin: 8
+                Layout.bottomMargin: 2
+                implicitHeight: 52
+                radius: 12
+                border.width: 1
+                border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
+                    GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.04) }
+                }
 
-                ColumnLayout {
-                    width: scroller.availableWidth
-                    spacing: 8
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    PerfCell { objectName: "perfConnected"; glyph: "\ue425"; tint: "#1E3A8A"; value: page.screen.perfConnected; label: "Logado hoje" }
+                    Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
+                    PerfCell { objectName: "perfAnswered"; glyph: "\ue0b5"; tint: "#166534"; value: page.screen.perfAnswered; label: "Atendidas" }
+                    Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
+                    PerfCell { objectName: "perfTotal"; glyph: "\ue0cd"; tint: "#3730A3"; value: page.screen.perfTotal; label: "Total" }
+                }
+            }
 
-                    Item { implicitHeight: 4 }
+            // Pause banner
+            Rectangle {
+                Layout.fillWidth: true
+                visible: page.screen.pauseBanner !== ""
+                implicitHeight: bannerText.implicitHeight + 16
+                color: "#FFF3CD"
+                Label {
+                    id: bannerText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: page.screen.pauseBanner
+                    color: "#7A4B00"
+                }
+            }
 
-                    CallPanel {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        visible: page.screen.hasCall
-                        screen: page.screen
+            // Content
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Label {
+                    anchors.centerIn: parent
+                    visible: !page.screen.hasCall && !page.screen.formShown
+                    text: "Aguardando chamada..."
+                    opacity: 0.55
+                    font.pixelSize: 16
+                }
+
+                ScrollView {
+                    id: scroller
+                    anchors.fill: parent
+                    visible: page.screen.hasCall || page.screen.formShown
+                    contentWidth: availableWidth
+
+                    ColumnLayout {
+                        width: scroller.availableWidth
+                        spacing: 8
+
+                        Item { implicitHeight: 4 }
+
+                        CallPanel {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            visible: page.screen.hasCall
+                            screen: page.screen
+                        }
+
+                        DispositionForm {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            Layout.topMargin: 8
+                            visible: page.screen.formShown
+                            screen: page.screen
+                        }
+
+                        Item { implicitHeight: 16 }
                     }
+                }
+            }
 
-                    DispositionForm {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        Layout.topMargin: 8
-                        visible: page.screen.formShown
-                        screen: page.screen
+            // Action bar
+            RowLayout {
+                id: actionBar
+                Layout.fillWidth: true
+                Layout.margins: 12
+                Layout.topMargin: 6
+                spacing: 12
+
+                ActionButton {
+                    objectName: "pauseButton"
+                    highlighted: true
+                    Material.accent: page.screen.paused ? "#EA580C" : Theme.primary
+                    glyph: page.screen.paused ? "\ue037" : "\ue034"
+                    text: page.screen.paused ? "Despausar" : "Pausar"
+                    keys: "F6"
+                    tint: "white"
+                    enabled: !page.screen.busy
+                    onClicked: page.screen.togglePause()
+                }
+                ActionButton {
+                    objectName: "signOutButton"
+                    flat: true
+                    glyph: "\ue9ba"
+                    text: "Encerrar"
+                    tint: Theme.error
+                    enabled: !page.screen.busy
+                    onClicked: page.screen.signOut()
+                    background: Rectangle {
+                        implicitHeight: 44
+                        radius: 22
+                        color: "transparent"
+                        border.color: Theme.error
+                        opacity: parent.enabled ? 1 : 0.5
                     }
-
-                    Item { implicitHeight: 16 }
                 }
             }
         }
 
-        // Action bar
-        RowLayout {
-            id: actionBar
-            Layout.fillWidth: true
-            Layout.margins: 12
-            Layout.topMargin: 6
-            spacing: 12
-
-            ActionButton {
-                objectName: "pauseButton"
-                highlighted: true
-                Material.accent: page.screen.paused ? "#EA580C" : Theme.primary
-                glyph: page.screen.paused ? "\ue037" : "\ue034"
-                text: page.screen.paused ? "Despausar" : "Pausar"
-                keys: "F6"
-                tint: "white"
-                enabled: !page.screen.busy
-                onClicked: page.screen.togglePause()
-            }
-            ActionButton {
-                objectName: "signOutButton"
-                flat: true
-                glyph: "\ue9ba"
-                text: "Encerrar"
-                tint: Theme.error
-                enabled: !page.screen.busy
-                onClicked: page.screen.signOut()
-                background: Rectangle {
-                    implicitHeight: 44
-                    radius: 22
-                    color: "transparent"
-                    border.color: Theme.error
-                    opacity: parent.enabled ? 1 : 0.5
-                }
-            }
+        ScriptPanel {
+            objectName: "scriptPanel"
+            Layout.preferredWidth: 400
+            Layout.fillHeight: true
+            visible: page.screen.scriptOpen
+            screen: page.screen
         }
     }
 

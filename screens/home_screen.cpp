@@ -160,6 +160,7 @@ void HomeScreen::dispose()
     m_disposed = true;
     stopFollowing();
     m_perfTimer.stop();
+    if (m_scriptOpen) WindowControl::instance().setSize(kConsoleWindow);
     if (m_draftTimer.isActive()) {
         m_draftTimer.stop();
         storeDraft(); // keep what was typed last

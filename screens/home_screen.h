@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QVariant>
 
@@ -46,11 +47,19 @@ class HomeScreen : public Screen
     Q_PROPERTY(QString perfConnected READ perfConnected NOTIFY perfChanged)
     Q_PROPERTY(QString perfAnswered READ perfAnswered NOTIFY perfChanged)
     Q_PROPERTY(QString perfTotal READ perfTotal NOTIFY perfChanged)
+    // Menu and script panel
+    Q_PROPERTY(bool scriptOpen READ scriptOpen NOTIFY scriptChanged)
+    Q_PROPERTY(bool scriptLoading READ scriptLoading NOTIFY scriptChanged)
+    Q_PROPERTY(QString scriptText READ scriptText NOTIFY scriptChanged)
+    Q_PROPERTY(bool scriptHasText READ scriptHasText NOTIFY scriptChanged)
+    Q_PROPERTY(QString scriptTitle READ scriptTitle NOTIFY scriptChanged)
 
 public:
     static constexpr int kPollMs = 2000;
     static constexpr int kDraftDelayMs = 400;
     static constexpr int kPerfMs = 45000;
+    static constexpr QSize kConsoleWindow{430, 700};
+    static constexpr QSize kScriptWindow{860, 720};
 
     HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth);
     ~HomeScreen() override;
@@ -106,6 +115,30 @@ public:
     QString perfAnswered() const;
     QString perfTotal() const;
 
+    // Menu: a sheet of tiles (a "menu" dialog request) answering the chosen tile's action key.
+    Q_INVOKABLE void openMenu() { menuSheet(); }
+    QCoro::Task<> menuSheet();
+    QVariantList menuSections() const;
+    void runMenuAction(const QString &action);
+
+    // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
+    QCoro::Task<std::optional<Json>> resolveCampaign();
+    QCoro::Task<std::optional<IdName>> pickCampaign();
+    // Only the JSON value false disables; absent or null counts as enabled.
+    static bool campaignFlagEnabled(const Json &choice, const char *flag);
+    static std::optional<qint64> campaignChoiceId(const Json &choice);
+
+    // Script panel
+    Q_INVOKABLE void toggleScriptPanel() { toggleScript(); }
+    QCoro::Task<> toggleScript();
+    QCoro::Task<> loadScript(qint64 campaignId);
+    Q_INVOKABLE void closeScript();
+    bool scriptOpen() const { return m_scriptOpen; }
+    bool scriptLoading() const { return m_scriptLoading; }
+    QString scriptText() const { return m_scriptText.value_or(QString()); }
+    bool scriptHasText() const { return m_scriptText && !m_scriptText->trimmed().isEmpty(); }
+    QString scriptTitle() const { return m_scriptTitle.value_or(QString()); }
+
     // State
     const QString &agent() const { return m_agent; }
     const AuthResult &auth() const { return m_auth; }
@@ -145,6 +178,7 @@ signals:
     void formValuesChanged(); // a value changed (the controls keep their focus)
     void textScaleChanged();
     void perfChanged();
+    void scriptChanged();
     // A new call reached the panel; the page announces it to assistive technology.
     void callArrived(const QString &announcement);
 
@@ -196,4 +230,10 @@ private:
     bool m_formLoading = false;
     bool m_saving = false;
     quint64 m_formGeneration = 0; // which loadFormFor the current form came from
+
+    bool m_scriptOpen = false;
+    bool m_scriptLoading = false;
+    std::optional<QString> m_scriptText;
+    std::optional<QString> m_scriptTitle;
+    quint64 m_scriptGeneration = 0; // a reopened panel ignores the earlier load
 };

@@ -106,6 +106,75 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(m_warnings->take(), QStringList());
     }
+
+    void menuSheetAndScriptPanel()
+    {
+        FakeBackend backend;
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/mycampaigns",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{"campaigns":[{"id":7,"name":"Unica"}]}})")));
+        backend.on(
+            "GET", "/norvi-api/campaigns/7",
+            ScriptedAnswer::json(Json::parse(R"({"data":{"script":"Bom dia, <b>cliente</b>!\nLinha 2"}})")));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApp app(std::move(t.config), std::nullopt);
+        app.start(true);
+        QQuickWindow *window = app.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        NorviApi api(app.config());
+        AuthResult auth;
+        auth.username = "ana";
+        auth.agentNumber = "1001";
+        auth.ramal = "2001";
+        auto *home = new HomeScreen(app.config(), api, auth);
+        app.stack()->resetTo(home);
+        QVERIFY(waitUntil([&] { return findShown(window, "menuButton") != nullptr; }));
+        QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/cclive/1001/pendingtab") == 1; }));
+        QQuickItem *root = window->contentItem();
+
+        // The sheet: its section title in capitals, a tile runs its action after closing.
+        clickItem(window, findShown(window, "menuButton"));
+        QVERIFY(waitUntil([&] { return findShownText(root, "Recuperar tab.") != nullptr; }));
+        QVERIFY(pageShowsText(root, QString::fromUtf8("SESSÃO")));
+        QVERIFY(pageShowsText(root, "Trocar agente"));
+        QTest::qWait(300); // the slide-in
+        clickItem(window, findShownText(root, "Recuperar tab."));
+        QVERIFY(waitUntil([&] { return app.notices()->text() == "Nenhuma tabulacao pendente."; }));
+        QCOMPARE(backend.count("GET", "/norvi-api/cclive/1001/pendingtab"), 2);
+        QCOMPARE(app.dialogs()->count(), 0);
+
+        // Escape closes the sheet and leaves the console in place.
+        clickItem(window, findShown(window, "menuButton"));
+        QVERIFY(waitUntil([&] { return app.dialogs()->count() == 1; }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return app.dialogs()->count() == 0; }));
+        QCOMPARE(app.stack()->top(), home);
+
+        // The script panel: even a single campaign is offered; the window widens and comes back.
+        clickItem(window, findShown(window, "scriptButton"));
+        QVERIFY(waitUntil([&] { return findShownText(root, "Unica") != nullptr; }));
+        QVERIFY(pageShowsText(root, "Script de qual campanha?"));
+        clickItem(window, findShownText(root, "Unica"));
+        QVERIFY(waitUntil([&] { return findShown(window, "scriptBody") != nullptr; }));
+        QCOMPARE(window->size(), HomeScreen::kScriptWindow);
+        QCOMPARE(findShown(window, "scriptTitle")->property("text").toString(), QString("Unica"));
+        // Shown as written: markup in a script is text, not formatting.
+        QQuickItem *body = findShown(window, "scriptBody");
+        QString shown;
+        QMetaObject::invokeMethod(body, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                  Q_ARG(int, body->property("length").toInt()));
+        QVERIFY2(shown.startsWith("Bom dia, <b>cliente</b>!") && shown.endsWith("Linha 2"),
+                 qPrintable(shown));
+        QCOMPARE(findShown(window, "scriptButton")->property("name").toString(), QString("Fechar script"));
+        clickItem(window, findShown(window, "scriptClose"));
+        QVERIFY(waitUntil([&] { return findShown(window, "scriptPanel") == nullptr; }));
+        QCOMPARE(window->size(), HomeScreen::kConsoleWindow);
+        QTest::qWait(200);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
 };
 
 int main(int argc, char *argv[])

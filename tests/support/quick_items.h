@@ -15,11 +15,17 @@ inline QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickI
     return nullptr;
 }
 
-inline bool pageShowsText(QQuickItem *root, const QString &text)
+// The first visible item whose `text` is `text`.
+inline QQuickItem *findShownText(QQuickItem *root, const QString &text)
 {
     return findVisual(root, [&](QQuickItem *item) {
         return item->isVisible() && item->property("text").toString() == text;
     });
+}
+
+inline bool pageShowsText(QQuickItem *root, const QString &text)
+{
+    return findShownText(root, text) != nullptr;
 }
 
 inline void clickItem(QQuickWindow *window, QQuickItem *item)

@@ -1,0 +1,28 @@
+// Backend operations on the agent's campaigns: the list behind the campaign choice and one
+// campaign's record (its call script).
+#include "norvi_api.h"
+
+QCoro::Task<QList<Json>> NorviApi::getMyCampaignsFull(QString agent)
+{
+    const Json answer = co_await get(QStringLiteral("/mycampaigns?agent=") +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(agent)));
+    QList<Json> campaigns;
+    for (const Json &campaign : listPayload(answer, "campaigns"))
+        campaigns.append(campaign);
+    co_return campaigns;
+}
+
+QCoro::Task<QList<IdName>> NorviApi::getMyCampaigns(QString agent)
+{
+    const QList<Json> full = co_await getMyCampaignsFull(std::move(agent));
+    QList<IdName> campaigns;
+    for (const Json &campaign : full)
+        campaigns.append(IdName::fromJson(campaign));
+    co_return campaigns;
+}
+
+QCoro::Task<Json> NorviApi::getCampaign(qint64 campaignId)
+{
+    const Json answer = co_await get(QStringLiteral("/campaigns/") + QString::number(campaignId));
+    co_return objectPayload(answer);
+}
