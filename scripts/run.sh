@@ -17,7 +17,11 @@ if [ -z "$DBUS_SESSION_BUS_ADDRESS" ] && [ -z "$NORVI_IN_SESSION" ]; then
   NORVI_IN_SESSION=1 exec dbus-run-session -- "$0" "$@"
 fi
 if [ -n "$NORVI_IN_SESSION" ]; then
-  # A local demo keyring; its unlock password is a setting (NORVI_KEYRING_PASSWORD).
+  # A demo keyring of its own beside the checkout, so a keyring already in the home folder
+  # (with another password) is never touched; its unlock password is a setting
+  # (NORVI_KEYRING_PASSWORD).
+  export XDG_DATA_HOME="$ROOT/.demo-session"
+  mkdir -p "$XDG_DATA_HOME"
   printf '%s' "${NORVI_KEYRING_PASSWORD:-norvi-demo}" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 fi
 
