@@ -181,10 +181,7 @@ void TestConnectScreen::loginRequestRefused()
     f.fake.on("POST", "/norvi-api/agentlogin",
               ScriptedAnswer::json({{"ok", false}, {"error", "Ramal 2001 nao registrado"}}));
     if (!reachable) {
-        FakeBackend *gone = new FakeBackend;
-        const QString url = gone->baseUrl();
-        delete gone;
-        awaitTask(f.test.config->save(url, QStringLiteral("k")));
+        awaitTask(f.test.config->save(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("k")));
     }
     f.screen->connect();
     QVERIFY(f.idle());

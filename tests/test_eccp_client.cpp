@@ -394,7 +394,7 @@ void TestEccpClient::pollsDoNotWaitForEarlierPolls()
             "<getagentstatus_response><status>" + request.id.toUtf8() + "</status></getagentstatus_response>";
         return reply;
     });
-    auto client = makeClient(0.05); // poll 75 ms, time-out 500 ms
+    auto client = makeClient(0.2); // poll 300 ms, time-out 2 s
     Feed feed(*client);
     connectClient(*client);
     m_engine->holdAnswers(true);
@@ -408,9 +408,11 @@ void TestEccpClient::pollsDoNotWaitForEarlierPolls()
     m_engine->releaseAnswers(true);
     // Answers held since before the first time-out all still count, in the order they came.
     QVERIFY(waitUntil([&] { return feed.statuses.size() >= 3; }));
-    QCOMPARE(feed.statuses[0].status, polls[2].id);
-    QCOMPARE(feed.statuses[1].status, polls[1].id);
-    QCOMPARE(feed.statuses[2].status, polls[0].id);
+    // The engine answers on this thread, so `polls` is exactly what was held (a slow machine may hold more).
+    const qsizetype n = polls.size();
+    QCOMPARE(feed.statuses[0].status, polls[n - 1].id);
+    QCOMPARE(feed.statuses[1].status, polls[n - 2].id);
+    QCOMPARE(feed.statuses[2].status, polls[n - 3].id);
 }
 
 void TestEccpClient::reconnectsAfterLoss_data()
@@ -462,7 +464,7 @@ void TestEccpClient::reconnectsAfterRefusedAttempts()
 
 void TestEccpClient::pollsWaitForTheLoginOfANewConnection()
 {
-    auto client = makeClient();
+    auto client = makeClient(0.1); // poll 150 ms, login time-out 1 s: held well within it
     Feed feed(*client);
     connectClient(*client);
     client->watchAgent(QStringLiteral("1001"));
@@ -470,7 +472,7 @@ void TestEccpClient::pollsWaitForTheLoginOfANewConnection()
     m_engine->holdAnswers(true);
     m_engine->closeConnections();
     QVERIFY(waitUntil([&] { return m_engine->count(QStringLiteral("login")) == 2; }));
-    QTest::qWait(200); // more than three polls while the new login waits for its answer
+    QTest::qWait(500); // more than three polls while the new login waits for its answer
     const QList<EccpWireRequest> logins = m_engine->requests(QStringLiteral("login"));
     QCOMPARE(logins.last().connection, 2);
     QCOMPARE(m_engine->received(2), logins.last().document.toUtf8());

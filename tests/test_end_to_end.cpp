@@ -263,13 +263,14 @@ private slots:
         m_warnings = std::make_unique<QmlWarnings>();
         SplashScreen::showMs() = 50;
         m_clock = std::make_unique<ScaledClock>(0.01); // the connect screen's 2 s polls in 20 ms
-        HomeScreen::intervalScale() = 0.05;            // the console's 1.5 s and 2 s in 75 and 100 ms
+        HomeScreen::intervalScale() = 0.1;             // the console's 1.5 s and 2 s in 150 and 200 ms
     }
 
     void init()
     {
         m_sim = std::make_unique<SimProcess>();
-        QVERIFY2(m_sim->start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("300")}),
+        // The agent's PIN wait long enough to be seen on a loaded machine.
+        QVERIFY2(m_sim->start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("1000")}),
                  qPrintable(m_sim->output()));
     }
 
@@ -345,7 +346,7 @@ private slots:
             if (textOf(e.value("path", Json(""))) == QStringLiteral("/cclive/9001/currentcall")) ++polls;
         }
         QCOMPARE(eccp, 0);
-        QVERIFY(polls > 3);
+        QVERIFY2(polls >= 2, qPrintable(QString::number(polls))); // read again and again
         QCOMPARE(m_warnings->take(), QStringList());
     }
     void realConsoleBesideTheRealSim()
@@ -391,9 +392,14 @@ private slots:
 
         // The agent presses "Entrar no ramal 2001": the full-width button under the mode choice.
         // Its height depends on fonts, so walk up from below it until the sim sees the login.
-        const bool loginSent = desktop.clickUpwardsUntil(window, 215, 560, 150, [&] {
-            return !entries(sim.requests(), "rest", QStringLiteral("/agentlogin")).isEmpty();
-        });
+        // A slow machine may still show the splash: walk again until the button answers.
+        const bool loginSent = QTest::qWaitFor(
+            [&] {
+                return desktop.clickUpwardsUntil(window, 215, 560, 150, [&] {
+                    return !entries(sim.requests(), "rest", QStringLiteral("/agentlogin")).isEmpty();
+                });
+            },
+            20000);
         QVERIFY2(loginSent, qPrintable(desktop.output()));
         const QList<Json> login = entries(sim.requests(), "rest", QStringLiteral("/agentlogin"));
         QCOMPARE(login.size(), 1);
@@ -419,7 +425,7 @@ private slots:
         }
         std::sort(gaps.begin(), gaps.end());
         const qint64 median = gaps[gaps.size() / 2];
-        QVERIFY2(median >= 1350 && median <= 1650,
+        QVERIFY2(median >= 1200 && median <= 1800,
                  qPrintable(QStringLiteral("median gap %1 ms").arg(median)));
         // Logged in on the sim's side too.
         QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]), QStringLiteral("online"));

@@ -340,6 +340,7 @@ private slots:
         QCOMPARE(c.backend.count("DELETE", "/norvi-api/agentlogin/2001"), backendDown ? 0 : 1);
         QCOMPARE(c.asked.size(), switchAgent ? 0 : 1);
         QCOMPARE(awaitTask(c.t.config->loadSession()).has_value(), !switchAgent);
+        QTest::qWait(100); // a poll sent just before may still be on its way
         const int reads = c.backend.count("GET", kLive + "/currentcall");
         QTest::qWait(200);
         QCOMPARE(c.backend.count("GET", kLive + "/currentcall"), reads); // following stopped

@@ -1,5 +1,6 @@
 // The console's action dialogs on the real page, offscreen: the break picker's search and the
 // transfer dialog's switch, driven with the keyboard and the mouse.
+#include "console_window.h"
 #include "fake_backend.h"
 #include "home_screen.h"
 #include "norvi_app.h"
@@ -48,17 +49,11 @@ private slots:
             {"id":4,"name":"Almoco","description":"Uma hora"},{"id":5,"name":"Banheiro"},{"id":6,"name":"Feedback"}]})")));
         backend.on("POST", "/norvi-api/cclive/1001", ScriptedAnswer::json(Json::object()));
         TestConfig t = TestConfig::configured(backend.baseUrl());
-        NorviApp app(std::move(t.config), std::nullopt);
-        app.start(true);
-        QQuickWindow *window = app.window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        NorviApi api(app.config());
-        AuthResult auth;
-        auth.username = "ana";
-        auth.agentNumber = "1001";
-        auth.ramal = "2001";
-        auto *home = new HomeScreen(app.config(), api, auth);
-        app.stack()->resetTo(home);
+        ConsoleWindow console(std::move(t.config));
+        QVERIFY(console.open());
+        QQuickWindow *window = console.window;
+        HomeScreen *home = console.home;
+        NorviApp &app = console.app;
         QVERIFY(waitUntil([&] { return findShown(window, "pauseButton") != nullptr; }));
 
         // The picker: a description matches, nothing matches, the whole list again.
@@ -120,17 +115,11 @@ private slots:
             "GET", "/norvi-api/campaigns/7",
             ScriptedAnswer::json(Json::parse(R"({"data":{"script":"Bom dia, <b>cliente</b>!\nLinha 2"}})")));
         TestConfig t = TestConfig::configured(backend.baseUrl());
-        NorviApp app(std::move(t.config), std::nullopt);
-        app.start(true);
-        QQuickWindow *window = app.window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        NorviApi api(app.config());
-        AuthResult auth;
-        auth.username = "ana";
-        auth.agentNumber = "1001";
-        auth.ramal = "2001";
-        auto *home = new HomeScreen(app.config(), api, auth);
-        app.stack()->resetTo(home);
+        ConsoleWindow console(std::move(t.config));
+        QVERIFY(console.open());
+        QQuickWindow *window = console.window;
+        HomeScreen *home = console.home;
+        NorviApp &app = console.app;
         QVERIFY(waitUntil([&] { return findShown(window, "menuButton") != nullptr; }));
         QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/cclive/1001/pendingtab") == 1; }));
         QQuickItem *root = window->contentItem();

@@ -1,5 +1,6 @@
 // The console's real page, offscreen: a call arrives and shows the customer, the agent types
 // into the form and saves it with the mouse, and the customer details page.
+#include "console_window.h"
 #include "customer_details_screen.h"
 #include "fake_backend.h"
 #include "home_screen.h"
@@ -50,17 +51,11 @@ private slots:
                    ScriptedAnswer::json(Json::object()));
         TestConfig t = TestConfig::configured(backend.baseUrl());
         awaitTask(t.config->saveFormDefaults({{2, "Recusa"}}));
-        NorviApp app(std::move(t.config), std::nullopt);
-        app.start(true);
-        QQuickWindow *window = app.window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        NorviApi api(app.config());
-        AuthResult auth;
-        auth.username = "ana";
-        auth.agentNumber = "1001";
-        auth.ramal = "2001";
-        auto *home = new HomeScreen(app.config(), api, auth);
-        app.stack()->resetTo(home);
+        ConsoleWindow console(std::move(t.config));
+        QVERIFY(console.open());
+        QQuickWindow *window = console.window;
+        HomeScreen *home = console.home;
+        NorviApp &app = console.app;
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Aguardando chamada..."); }));
 
         backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{

@@ -1,6 +1,6 @@
 // The console over real HTTP (fake backend) and real TCP (fake ECCP engine): following the
 // agent in real time and by polling, the call panel, the disposition form, pending forms, drafts.
-#include "dialogs.h"
+#include "console_fixture.h"
 #include "fake_backend.h"
 #include "fake_eccp_engine.h"
 #include "home_screen.h"
@@ -16,17 +16,8 @@
 namespace {
 
 const QString kChannel = QStringLiteral("Agent/1001");
-
-AuthResult agentAuth()
-{
-    AuthResult auth;
-    auth.username = QStringLiteral("ana.souza");
-    auth.agentName = QStringLiteral("Ana Souza");
-    auth.ramal = QStringLiteral("2001");
-    auth.agentNumber = QStringLiteral("1001");
-    auth.agentExists = auth.agentActive = true;
-    return auth;
-}
+// The engine's time-outs scale too: at this scale a loaded machine still connects in time.
+constexpr double kRealtimeScale = 0.1;
 
 Json call(int callId, QList<int> formIds = {9}, const char *calltype = "outbound")
 {
@@ -61,38 +52,15 @@ Json formFields()
         {"id":7,"label":"Retorno","type":"DATE"}]}})");
 }
 
-// One console on the stack, with its fakes.
-struct Console
+// The console fixture with this file's form.
+struct HomeConsole : Console
 {
-    FakeBackend backend;
-    TestConfig t;
-    std::unique_ptr<NorviApi> api;
-    Dialogs dialogs;
-    Notices notices;
-    ScreenStack stack{dialogs, notices};
-    HomeScreen *home = nullptr;
-
-    explicit Console(const QString &host,
-                     std::optional<std::pair<QString, QString>> eccpAccount = std::nullopt)
-        : backend(host), t(TestConfig::configured(backend.baseUrl()))
+    explicit HomeConsole(const QString &host,
+                         std::optional<std::pair<QString, QString>> eccpAccount = std::nullopt)
+        : Console(host, std::move(eccpAccount))
     {
-        if (eccpAccount) awaitTask(t.config->saveEccpAccount(eccpAccount->first, eccpAccount->second));
-        api = std::make_unique<NorviApi>(*t.config);
-        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
         backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(formFields()));
-        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
     }
-
-    void open()
-    {
-        home = new HomeScreen(*t.config, *api, agentAuth());
-        stack.open(home);
-        home->start();
-    }
-
-    int reads() const { return backend.count("GET", "/norvi-api/cclive/1001/currentcall"); }
-    QString lastNotice() const { return notices.history().value(notices.history().size() - 1); }
 };
 
 // One run of the program over a store that outlives it.
@@ -125,11 +93,12 @@ private slots:
 
     void realtimeReadsEachCallOnceAndRaisesTheWindowOnce()
     {
+        HomeScreen::intervalScale() = kRealtimeScale;
         FakeEccpEngine engine(eccpTestHost(131));
         QVERIFY(engine.isListening());
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
-        Console c(eccpTestHost(131), std::pair{QString("console"), QString("s3cret")});
+        HomeConsole c(eccpTestHost(131), std::pair{QString("console"), QString("s3cret")});
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
         c.open();
         QVERIFY(waitUntil([&] { return c.home->realtime(); }));
@@ -165,10 +134,11 @@ private slots:
 
     void callReportedByEngineButNotByBackend()
     {
+        HomeScreen::intervalScale() = kRealtimeScale;
         FakeEccpEngine engine(eccpTestHost(132));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "oncall", "70");
-        Console c(eccpTestHost(132), std::pair{QString("console"), QString("s3cret")});
+        HomeConsole c(eccpTestHost(132), std::pair{QString("console"), QString("s3cret")});
         c.open();
         QVERIFY(waitUntil([&] { return c.reads() == 1; }));
         QTest::qWait(200);
@@ -190,7 +160,7 @@ private slots:
     {
         QFETCH(QStringList, statuses);
         QFETCH(bool, leaves);
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
         for (const QString &status : statuses)
             c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
@@ -200,10 +170,11 @@ private slots:
 
     void loggedOutOverTheWire()
     {
+        HomeScreen::intervalScale() = kRealtimeScale;
         FakeEccpEngine engine(eccpTestHost(133));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
-        Console c(eccpTestHost(133), std::pair{QString("console"), QString("s3cret")});
+        HomeConsole c(eccpTestHost(133), std::pair{QString("console"), QString("s3cret")});
         c.open();
         QVERIFY(waitUntil([&] { return c.home->realtime(); }));
         QTest::qWait(100);
@@ -230,7 +201,7 @@ private slots:
     {
         QFETCH(QString, status);
         QFETCH(bool, paused);
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
         c.home->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
         c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
@@ -250,8 +221,8 @@ private slots:
     {
         QFETCH(bool, account);
         QFETCH(QString, baseUrl);
-        Console c(eccpTestHost(134),
-                  account ? std::optional(std::pair{QString("console"), QString("x")}) : std::nullopt);
+        HomeConsole c(eccpTestHost(134),
+                      account ? std::optional(std::pair{QString("console"), QString("x")}) : std::nullopt);
         if (!baseUrl.isEmpty()) awaitTask(c.t.config->save(baseUrl, "test-key"));
         c.open();
         if (baseUrl.isEmpty())
@@ -265,7 +236,7 @@ private slots:
 
     void pollingShowsAndClearsTheCallWhileTheFormStays()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(80)));
         c.open();
         QVERIFY(
@@ -279,7 +250,7 @@ private slots:
 
     void callPanelRows()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(81)));
         c.open();
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
@@ -315,7 +286,7 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, label);
         QFETCH(QString, nameRow);
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         Json answer = Json::object();
         answer["data"] = Json::parse(json.toStdString());
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(answer));
@@ -330,7 +301,7 @@ private slots:
 
     void formDefaultsAndSaving()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         awaitTask(c.t.config->saveFormDefaults({{5, "Venda"}, {3, "ligar depois"}, {7, ""}, {1, "x"}}));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall",
                      ScriptedAnswer::json(call(90, {9, 4}, "INCOMING")));
@@ -348,6 +319,10 @@ private slots:
         QCOMPARE(c.lastNotice(), QString("Preencha: Retorno"));
         QCOMPARE(c.backend.count("POST", "/norvi-api/campaigns/3/contacts/90/disposition"), 0);
 
+        // The call ends first: with it still up, polling would bring its form back after the save.
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
+        QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
+        QVERIFY(c.home->formShown());
         c.home->setFormValue("7", " 2026-12-20 ");
         c.home->saveTabulacao();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Tabulacao salva."; }));
@@ -363,7 +338,7 @@ private slots:
 
     void listDefaultOnlyWhenOffered()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         awaitTask(c.t.config->saveFormDefaults({{5, "Cancelado"}}));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(91)));
         c.open();
@@ -374,7 +349,7 @@ private slots:
 
     void failedSaveKeepsEveryValue()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(92)));
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/92/disposition",
                      ScriptedAnswer::json(Json::parse(R"({"ok":false,"error":"Campanha encerrada"})")));
@@ -400,7 +375,7 @@ private slots:
 
     void formLoadFailure()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.backend.on("GET", "/norvi-api/ccforms/9",
                      ScriptedAnswer::json(Json::parse(R"({"error":"Formulario removido"})"), 404));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(93)));
@@ -413,7 +388,7 @@ private slots:
 
     void pendingForm()
     {
-        Console c(QStringLiteral("127.0.0.1"));
+        HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
         c.home->recoverPending();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Nenhuma tabulacao pendente."; }));

@@ -185,11 +185,12 @@ void TestLoginScreen::enterTwiceStartsOneSignIn()
 {
     LoginFixture f;
     ScriptedAnswer slow = ScriptedAnswer::json({{"data", profile({{"agent_active", false}})}});
-    slow.delayMs = 200;
+    slow.delayMs = 1500;
     f.fake.on("POST", "/norvi-api/auth/login", slow);
     f.signIn(QString(), QStringLiteral("x"));
     f.screen->login();
     QTest::qWait(20);
+    QVERIFY(f.screen->busy());
     f.screen->login();
     QVERIFY(f.settled());
     QTest::qWait(50);

@@ -207,12 +207,8 @@ private slots:
 
     void networkFailuresAreGeneralErrors()
     {
-        // A port nobody listens on.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        TestConfig t = TestConfig::configured(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        // A port nobody listens on (a freed one could be taken by a test running alongside).
+        TestConfig t = TestConfig::configured(QStringLiteral("http://127.0.0.1:1"));
         NorviApi api(*t.config);
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.get("/x")));
 

@@ -96,12 +96,8 @@ void TestNorviApiSignin::validateApiKeyRejectsOnly401()
 
 void TestNorviApiSignin::unreachableHostIsNetworkError()
 {
-    int port = 0;
-    {
-        FakeBackend gone;
-        port = gone.port();
-    }
-    TestConfig test = TestConfig::configured(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    // Nobody listens on port 1 (a freed port could be taken by a test running alongside).
+    TestConfig test = TestConfig::configured(QStringLiteral("http://127.0.0.1:1"));
     NorviApi api(*test.config);
     bool failed = false;
     try {

@@ -118,11 +118,17 @@ private slots:
         Theme *theme = Theme::instance();
         theme->setSeedImmediately(colorForKey(QString("Roxo NORVI")));
         const QColor before = theme->primaryContainer();
+        QList<QColor> drawn;
+        const auto watch =
+            connect(theme, &Theme::paletteChanged, this, [&] { drawn.append(theme->shown()); });
         theme->setSeed(colorForKey(QString("Laranja")));
         QCOMPARE(theme->seed(), QColor(0xFFEA580C)); // the observable value changes at once
-        QTest::qWait(60);
-        QVERIFY(theme->shown() != QColor(0xFF6C5CE7) && theme->shown() != QColor(0xFFEA580C)); // easing
-        QVERIFY(waitUntil([&] { return theme->shown() == QColor(0xFFEA580C); }, 1000));
+        QVERIFY(waitUntil([&] { return theme->shown() == QColor(0xFFEA580C); }, 5000));
+        disconnect(watch);
+        // Eased: colours between the two were drawn on the way.
+        QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](const QColor &c) {
+            return c != QColor(0xFF6C5CE7) && c != QColor(0xFFEA580C);
+        }));
         QVERIFY(theme->primaryContainer() != before);
         QCOMPARE(theme->primary(), QColor(0xFFEA580C));
     }

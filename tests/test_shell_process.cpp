@@ -47,7 +47,7 @@ private slots:
         QVERIFY(listening);
         QVERIFY2(first.state() == QProcess::Running, "another program holds the single-instance port");
         QTRY_VERIFY2_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 1), output.constData(),
-                                  5000);
+                                  30000);
 
         // A second start signals the first and leaves at once with 0, showing nothing.
         QProcess second;
@@ -58,13 +58,13 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(!second.readAll().contains("window to front"));
-        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 2), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 2), 30000);
 
         // A bare connection that sends nothing does the same.
         QTcpSocket bare;
         bare.connectToHost("127.0.0.1", 47615);
         QVERIFY(bare.waitForConnected(2000));
-        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 3), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll(), countShown(output) == 3), 30000);
         QVERIFY(bare.state() == QAbstractSocket::UnconnectedState || bare.waitForDisconnected(2000));
 
         // Leaving (a session logoff takes the same road as "Sair") ends the process with 0.

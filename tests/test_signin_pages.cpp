@@ -231,8 +231,8 @@ void TestSigninPages::badAddress_data()
                                << "Falha ao validar: ";
     QTest::newRow("HTML page instead of the backend") << "FAKE"
                                                       << "Nao consegui alcancar o sistema nessa URL.";
-    FakeBackend gone;
-    QTest::newRow("unreachable host") << gone.baseUrl() << "Falha ao validar: ";
+    QTest::newRow("unreachable host") << "http://127.0.0.1:1"
+                                      << "Falha ao validar: ";
 }
 
 void TestSigninPages::badAddress()

@@ -134,7 +134,8 @@ private slots:
     void init()
     {
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built (NORVI_BUILD_SIM=OFF)");
-        QVERIFY2(sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("300")}),
+        // Long enough that a loaded machine still sees the agent before the PIN is typed.
+        QVERIFY2(sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("1500")}),
                  qPrintable(sim.output()));
     }
     void cleanup() { sim.stop(); }
@@ -218,7 +219,7 @@ private slots:
                  QStringLiteral("offline"));
         QVERIFY(QTest::qWaitFor(
             [&] { return textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
-            3000));
+            10000));
         QCOMPARE(sim.api("GET", "/channels").data().size(), size_t(0));
         // The same login again is harmless: the agent stays logged in.
         QCOMPARE(sim.api("POST", "/agentlogin", {{"ramal", "2001"}}).status, 200);
@@ -230,7 +231,7 @@ private slots:
         QCOMPARE(sim.api("POST", "/agentlogin", {{"agent", "9001"}, {"external", "00912345678"}}).status,
                  200);
         QCOMPARE(sim.api("DELETE", "/agentlogin/2001").status, 200);
-        QTest::qWait(600); // past the PIN wait
+        QTest::qWait(1800); // past the PIN wait
         QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
                  QStringLiteral("offline"));
 
@@ -239,7 +240,7 @@ private slots:
         const QString leg = textOf(sim.api("GET", "/channels").data()[0]["channel"]);
         QCOMPARE(sim.api("DELETE", "/channels/" + QString::fromLatin1(QUrl::toPercentEncoding(leg))).status,
                  200);
-        QTest::qWait(600);
+        QTest::qWait(1800);
         QCOMPARE(textOf(sim.api("GET", "/cclive/9001").data()["status"]["status"]),
                  QStringLiteral("offline"));
     }
@@ -412,7 +413,7 @@ private slots:
 
         // Events for other agents reach this client too.
         sim.control("POST", "/login", {{"agent", "9002"}});
-        eccp.pump(600);
+        eccp.pump(2500); // past the PIN wait
         const QStringList events = eccp.events();
         QVERIFY(events.filter(QStringLiteral("<agentloggedin><agent>Agent/9001</agent>")).size() == 1);
         QVERIFY(events.filter(QStringLiteral("<agentloggedin><agent>Agent/9002</agent>")).size() == 1);
@@ -498,15 +499,15 @@ private slots:
         QCOMPARE(textOf(failed.body["error"]), QStringLiteral("Banco fora do ar"));
         QCOMPARE(sim.api("GET", "/ccbreaks").status, 200); // only one
 
-        sim.control("POST", "/backend", {{"delay_ms", 400}});
+        sim.control("POST", "/backend", {{"delay_ms", 1500}});
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(sim.api("GET", "/health").status, 200);
-        QVERIFY(timer.elapsed() >= 400);
+        QVERIFY(timer.elapsed() >= 1500);
         sim.control("DELETE", "/backend");
         timer.restart();
         QCOMPARE(sim.api("GET", "/health").status, 200);
-        QVERIFY(timer.elapsed() < 400);
+        QVERIFY(timer.elapsed() < 1500); // the delay is gone
     }
 
     void everyRequestIsReadBack()

@@ -81,11 +81,13 @@ class TestUpdateFlow : public QObject
 
     Screen *home() { return m_app->stack()->at(0); }
 
-    UpdateFlow flow(const QByteArray &publicKey)
+    // `manifestTimeout`: none keeps the product's own.
+    UpdateFlow flow(const QByteArray &publicKey,
+                    std::optional<std::chrono::milliseconds> manifestTimeout = {})
     {
         Updater updater(m_app->config(), *m_api);
         updater.setPublicKey(publicKey);
-        updater.setManifestTimeout(150ms);
+        if (manifestTimeout) updater.setManifestTimeout(*manifestTimeout);
         updater.setLauncher([this](const QString &, const QStringList &arguments) {
             m_launched.append(arguments);
             return true;
@@ -180,7 +182,7 @@ private slots:
         QTest::newRow("not an object")
             << 200 << jsonQuotes("['build',58]") << 0
             << "Falha ao verificar: o manifesto de atualizacao nao e um objeto JSON";
-        QTest::newRow("time-out") << 200 << jsonQuotes("{'build':58,'url':'https://u/a.exe'}") << 700
+        QTest::newRow("time-out") << 200 << jsonQuotes("{'build':58,'url':'https://u/a.exe'}") << 1500
                                   << "Falha ao verificar: tempo esgotado aguardando o servidor";
     }
 
@@ -194,7 +196,9 @@ private slots:
         answer.delayMs = delayMs;
         m_server->on("GET", kManifestPath, answer);
 
-        awaitTask(flow(m_key.publicKeyBase64()).check(home()));
+        // Short only where the answer is held back: a loaded machine may need longer for the others.
+        const auto timeout = delayMs > 0 ? std::optional(500ms) : std::nullopt;
+        awaitTask(flow(m_key.publicKeyBase64(), timeout).check(home()));
         QCOMPARE(newNotices(), QStringList{notice});
         QCOMPARE(m_app->notices()->text(), notice);
         QVERIFY(m_offers.isEmpty());
@@ -204,10 +208,7 @@ private slots:
 
     void unreachableServer()
     {
-        QTcpServer probe; // a port nobody listens on any more
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-        probe.close();
+        const QString address = QStringLiteral("http://127.0.0.1:1"); // nobody listens there
         awaitTask(m_app->config().writeValue(Updater::kServerKey, address));
         awaitTask(flow(m_key.publicKeyBase64()).check(home()));
         awaitTask(m_app->config().removeValue(Updater::kServerKey));
@@ -353,7 +354,7 @@ private slots:
         m_server->on("GET", kManifestPath, ScriptedAnswer::json(m_key.manifest(m_installer, installerUrl())));
         QByteArray tampered = m_installer;
         tampered[50] = 'q';
-        serveInstaller(tampered, false, 200);
+        serveInstaller(tampered, false, 2000); // long enough for the pop below on a loaded machine
         side = new SplashScreen(m_app->config(), std::nullopt, m_apiSlot);
         m_app->stack()->open(side);
         running = flow(m_key.publicKeyBase64()).check(side);

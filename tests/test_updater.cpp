@@ -148,7 +148,7 @@ private slots:
         QTest::newRow("html") << 200 << QByteArray("<html>oi</html>") << false << 0
                               << "o manifesto de atualizacao nao e um objeto JSON";
         QTest::newRow("dropped") << 200 << manifest << true << 0 << "<network>";
-        QTest::newRow("time-out") << 200 << manifest << false << 800
+        QTest::newRow("time-out") << 200 << manifest << false << 1500
                                   << "tempo esgotado aguardando o servidor";
     }
 
@@ -161,7 +161,8 @@ private slots:
         QFETCH(QString, outcome);
 
         Rig rig(m_key.publicKeyBase64());
-        rig.updater.setManifestTimeout(150ms);
+        // Short only where the answer is held back: a loaded machine may need longer for the others.
+        if (delayMs > 0) rig.updater.setManifestTimeout(500ms);
         ScriptedAnswer answer = ScriptedAnswer::raw(status, body);
         answer.drop = drop;
         answer.delayMs = delayMs;

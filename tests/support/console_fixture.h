@@ -58,7 +58,8 @@ public:
     QString page() const override { return QStringLiteral("Blank"); }
 };
 
-// One console on the stack, following the agent by polling, with a fake backend.
+// One console on the stack with a fake backend; it follows the agent by polling unless given an
+// ECCP account (user, password) and a host where a fake engine listens.
 struct Console
 {
     FakeBackend backend;
@@ -70,8 +71,11 @@ struct Console
     HomeScreen *home = nullptr;
     QList<QVariantMap> asked; // params of every dialog, in order
 
-    Console() : backend(QStringLiteral("127.0.0.1")), t(TestConfig::configured(backend.baseUrl()))
+    explicit Console(const QString &host = QStringLiteral("127.0.0.1"),
+                     std::optional<std::pair<QString, QString>> eccpAccount = std::nullopt)
+        : backend(host), t(TestConfig::configured(backend.baseUrl()))
     {
+        if (eccpAccount) awaitTask(t.config->saveEccpAccount(eccpAccount->first, eccpAccount->second));
         api = std::make_unique<NorviApi>(*t.config);
         backend.on("GET", kLive + "/pendingtab", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
         backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
@@ -114,5 +118,6 @@ struct Console
             bodies.append(r.json());
         return bodies;
     }
+    int reads() const { return backend.count("GET", kLive + "/currentcall"); }
     QString lastNotice() const { return notices.history().value(notices.history().size() - 1); }
 };

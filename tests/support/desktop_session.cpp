@@ -69,7 +69,11 @@ bool DesktopSession::startConsole(const QString &console, const QString &seedPro
     const QString script = QStringLiteral(
         "console=\"$1\"; pidfile=\"$2\"; shift 2\n"
         "echo -n norvi-e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 3\n"
-        "sleep 0.3\n"
+        // Up to 10 s for the Secret Service to be on the bus.
+        "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean "
+        "true' "
+        "&& break; sleep 0.1; done\n"
         "\"$@\" || exit 4\n"
         "\"$console\" & echo $! > \"$pidfile\"\n"
         "wait $!\n");

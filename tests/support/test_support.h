@@ -65,4 +65,4 @@ private:
 };
 
 // Waits until `condition` holds, spinning the event loop; false after `timeoutMs`.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);

@@ -1,0 +1,36 @@
+// The real application window showing a console for agent 1001 (extension 2001), for page tests.
+#pragma once
+
+#include "home_screen.h"
+#include "norvi_app.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+struct ConsoleWindow
+{
+    NorviApp app;
+    NorviApi api;
+    QQuickWindow *window = nullptr;
+    HomeScreen *home = nullptr;
+
+    explicit ConsoleWindow(std::unique_ptr<AppConfig> config)
+        : app(std::move(config), std::nullopt), api(app.config())
+    {
+    }
+
+    // Starts the application and puts the console on top; false when the window never shows.
+    bool open()
+    {
+        app.start(true);
+        window = app.window();
+        if (!QTest::qWaitForWindowExposed(window)) return false;
+        AuthResult auth;
+        auth.username = "ana";
+        auth.agentNumber = "1001";
+        auth.ramal = "2001";
+        home = new HomeScreen(app.config(), api, auth);
+        app.stack()->resetTo(home);
+        return true;
+    }
+};
