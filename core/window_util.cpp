@@ -49,6 +49,12 @@ void WindowControl::setSize(QSize size)
     centreWindow(m_window);
 }
 
+void WindowControl::resize(QSize size)
+{
+    emit resized(size);
+    if (m_window) m_window->resize(size);
+}
+
 void popWindowToFront()
 {
     WindowControl::instance().popToFront();

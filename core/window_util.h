@@ -21,8 +21,10 @@ public:
     void popToFront();
     // Show and focus, where it is.
     void showAndFocus();
-    // Resize and centre (the script panel widens the window).
+    // Resize and centre (the console's own size back).
     void setSize(QSize size);
+    // Resize where it is (the script panel widens the window).
+    void resize(QSize size);
 
     int popCount() const { return m_popCount; }
 

@@ -236,4 +236,5 @@ private:
     std::optional<QString> m_scriptText;
     std::optional<QString> m_scriptTitle;
     quint64 m_scriptGeneration = 0; // a reopened panel ignores the earlier load
+    bool m_scriptPicking = false;
 };

@@ -12,8 +12,12 @@ QCoro::Task<> HomeScreen::toggleScript()
     std::optional<qint64> campaignId = m_call ? m_call->campaignId : std::nullopt;
     std::optional<QString> title = m_call ? m_call->campaign : std::nullopt;
     if (!campaignId) {
+        if (m_scriptPicking) co_return; // a second press while the first still asks
+        m_scriptPicking = true;
         const std::optional<IdName> picked = co_await pickCampaign();
-        if (!alive || !picked) co_return;
+        if (!alive) co_return;
+        m_scriptPicking = false;
+        if (!picked || m_scriptOpen) co_return;
         campaignId = picked->id;
         title = picked->name;
     }
@@ -22,7 +26,7 @@ QCoro::Task<> HomeScreen::toggleScript()
     m_scriptTitle = title;
     m_scriptText.reset();
     emit scriptChanged();
-    WindowControl::instance().setSize(kScriptWindow);
+    WindowControl::instance().resize(kScriptWindow);
     co_await loadScript(*campaignId);
 }
 

@@ -144,7 +144,7 @@ private slots:
         QTest::newRow("none") << QByteArray() << QByteArray("[]") << QVariant() << "-" << QByteArray()
                               << "Nenhuma campanha vinculada ao agente.";
         QTest::newRow("refused") << QByteArray() << QByteArray() << QVariant() << "-" << QByteArray()
-                                 << "sem permissao";
+                                 << "Falha ao listar campanhas: sem permissao";
     }
     void resolveCampaign()
     {
@@ -232,11 +232,13 @@ private slots:
             QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
         }
         c.answer(0);
+        m_window.setPosition(10, 10);
         c.home->toggleScriptPanel();
         QVERIFY(waitUntil([&] { return c.home->scriptOpen(); }));
         QVERIFY(c.home->scriptLoading());
         QCOMPARE(c.home->scriptTitle(), title);
         QCOMPARE(m_window.size(), HomeScreen::kScriptWindow);
+        QCOMPARE(m_window.position(), QPoint(10, 10)); // widened where it is
         QVERIFY(waitUntil([&] { return !c.home->scriptLoading(); }));
         QCOMPARE(c.home->scriptText(), text);
         QCOMPARE(c.home->scriptHasText(), hasText);
@@ -250,6 +252,28 @@ private slots:
         c.home->toggleScriptPanel();
         QVERIFY(!c.home->scriptOpen());
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
+        QVERIFY(m_window.position() != QPoint(10, 10)); // centred again
+    }
+
+    void aSecondPressWhileAskingIsIgnored()
+    {
+        Console c;
+        ScriptedAnswer slow = campaigns(R"([{"id":7,"name":"Unica"}])");
+        slow.delayMs = 300;
+        c.backend.on("GET", kMyCampaigns, slow);
+        c.backend.on("GET", "/norvi-api/campaigns/7",
+                     ScriptedAnswer::json(Json::parse(R"({"script":"Oi"})")));
+        c.open();
+        c.answer(0);
+        c.home->toggleScriptPanel();
+        c.home->toggleScriptPanel();
+        QVERIFY(waitUntil([&] { return c.home->scriptOpen() && !c.home->scriptLoading(); }));
+        QTest::qWait(500);
+        QVERIFY(c.home->scriptOpen());
+        QCOMPARE(c.backend.count("GET", kMyCampaigns), 1);
+        QCOMPARE(c.asked.size(), 1);
+        QCOMPARE(c.backend.count("GET", "/norvi-api/campaigns/7"), 1);
+        c.home->closeScript();
     }
 
     void scriptPanelWithoutCampaign_data()
@@ -295,7 +319,7 @@ private slots:
         c.answer(0);
         c.home->toggleScriptPanel();
         QVERIFY(waitUntil([&] { return c.home->scriptText() == "novo"; }));
-        QTest::qWait(600); // the first load answers meanwhile
+        QTest::qWait(1000); // the first load (held 400 ms) answers meanwhile
         QCOMPARE(c.home->scriptText(), QString("novo"));
         QCOMPARE(c.home->scriptTitle(), QString("Outra"));
     }
@@ -325,6 +349,9 @@ private slots:
                                          << "HomePage";
         QTest::newRow("switch agent") << QVariant("switchAgent") << ""
                                       << "LoginPage";
+        QTest::newRow("update check")
+            << QVariant("updateApp") << "Voce ja esta na versao mais recente (build 57)."
+            << "HomePage";
     }
     void menuRunsTheChosenTile()
     {
@@ -332,6 +359,8 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(QString, page);
         Console c;
+        c.backend.on("GET", "/apk/norvi_callcenter_update.json",
+                     ScriptedAnswer::json(Json::parse(R"({"build":57})")));
         c.open();
         QVERIFY(waitUntil([&] { return c.backend.count("GET", kLive + "/pendingtab") == 1; }));
         c.answer(answer);
