@@ -26,3 +26,5 @@ public:
 
 // The text a screen shows for a failure: an ApiException's message alone, anything else after `prefix`.
 QString failureText(const std::exception &error, const QString &prefix);
+// `prefix` followed by the failure's text whatever failed (an ApiException's text is its message).
+QString prefixedFailure(const std::exception &error, const QString &prefix);

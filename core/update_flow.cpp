@@ -71,7 +71,7 @@ QCoro::Task<> UpdateFlow::checkOn(UpdateFlow flow, QPointer<Screen> screen)
     try {
         info = co_await flow.m_updater.check();
     } catch (const std::exception &e) {
-        snack(screen, failureText(e, QStringLiteral("Falha ao verificar: ")));
+        snack(screen, prefixedFailure(e, QStringLiteral("Falha ao verificar: ")));
         co_return;
     }
     if (!screen || !screen->isShown()) co_return;
@@ -121,6 +121,6 @@ QCoro::Task<> UpdateFlow::downloadOn(UpdateFlow flow, QPointer<Screen> screen, U
         co_await flow.m_updater.downloadAndInstall(std::move(info), std::move(report));
     } catch (const std::exception &e) {
         if (request) request->dismiss();
-        snack(screen, failureText(e, QStringLiteral("Falha no download: ")));
+        snack(screen, prefixedFailure(e, QStringLiteral("Falha no download: ")));
     }
 }

@@ -67,7 +67,7 @@ QCoro::Task<> HomeScreen::loadFormFor(CurrentCall call)
         if (!alive || generation != m_formGeneration) co_return;
         m_formLoading = false;
         emit formChanged();
-        toast(failureText(e, QStringLiteral("Falha ao carregar o formulario: ")));
+        toast(prefixedFailure(e, QStringLiteral("Falha ao carregar o formulario: ")));
     }
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<> HomeScreen::saveForm()
             toast(QStringLiteral("Tabulacao salva."));
         }
     } catch (const std::exception &e) {
-        if (alive) toast(failureText(e, QStringLiteral("Falha ao salvar: ")));
+        if (alive) toast(prefixedFailure(e, QStringLiteral("Falha ao salvar: ")));
     }
     if (!alive) co_return;
     m_saving = false;
@@ -137,7 +137,7 @@ QCoro::Task<> HomeScreen::checkPending(bool feedback)
         if (feedback) toast(QStringLiteral("Formulario pendente carregado abaixo."));
         if (load) co_await loadFormFor(*pending);
     } catch (const std::exception &e) {
-        if (alive && feedback) toast(failureText(e, QStringLiteral("Falha ao buscar tabulacao: ")));
+        if (alive && feedback) toast(prefixedFailure(e, QStringLiteral("Falha ao buscar tabulacao: ")));
     }
 }
 

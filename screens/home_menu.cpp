@@ -77,7 +77,7 @@ QCoro::Task<std::optional<Json>> HomeScreen::resolveCampaign()
     try {
         campaigns = co_await m_api.getMyCampaignsFull(m_agent);
     } catch (const std::exception &e) {
-        if (alive) toast(QStringLiteral("Falha ao listar campanhas: ") + QString::fromUtf8(e.what()));
+        if (alive) toast(prefixedFailure(e, QStringLiteral("Falha ao listar campanhas: ")));
         co_return std::nullopt;
     }
     if (!alive) co_return std::nullopt;

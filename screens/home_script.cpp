@@ -40,7 +40,7 @@ QCoro::Task<> HomeScreen::loadScript(qint64 campaignId)
         const Json *script = jsonPresent(campaign, "script");
         text = script ? jsonText(*script) : QString();
     } catch (const std::exception &e) {
-        text = QStringLiteral("Falha ao carregar o script: ") + QString::fromUtf8(e.what());
+        text = prefixedFailure(e, QStringLiteral("Falha ao carregar o script: "));
     }
     if (!alive || generation != m_scriptGeneration) co_return;
     m_scriptText = text;

@@ -361,7 +361,7 @@ private slots:
         const auto typed = c.home->formValues();
         c.home->saveTabulacao();
         QVERIFY(waitUntil([&] { return !c.home->saving(); }));
-        QCOMPARE(c.lastNotice(), QString("Campanha encerrada"));
+        QCOMPARE(c.lastNotice(), QString("Falha ao salvar: Campanha encerrada")); // a refusal is named too
         QCOMPARE(c.home->formValues(), typed);
         QVERIFY(c.home->formShown());
 
@@ -380,7 +380,8 @@ private slots:
                      ScriptedAnswer::json(Json::parse(R"({"error":"Formulario removido"})"), 404));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(93)));
         c.open();
-        QVERIFY(waitUntil([&] { return c.lastNotice() == "Formulario removido"; }));
+        QVERIFY(waitUntil(
+            [&] { return c.lastNotice() == "Falha ao carregar o formulario: Formulario removido"; }));
         QVERIFY(c.home->formShown());
         QVERIFY(!c.home->formLoading());
         QVERIFY(c.home->formFields().isEmpty());
@@ -402,7 +403,9 @@ private slots:
 
         c.backend.on("GET", "/norvi-api/cclive/1001/pendingtab", ScriptedAnswer::raw(500, "<html>"));
         c.home->recoverPending();
-        QVERIFY(waitUntil([&] { return c.lastNotice() == "Resposta invalida do servidor (HTTP 500)"; }));
+        QVERIFY(waitUntil([&] {
+            return c.lastNotice() == "Falha ao buscar tabulacao: Resposta invalida do servidor (HTTP 500)";
+        }));
     }
 
     void draftSurvivesARestartAndGoesWhenSaved()
