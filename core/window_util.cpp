@@ -43,9 +43,7 @@ void WindowControl::showAndFocus()
 
 void WindowControl::setSize(QSize size)
 {
-    emit resized(size);
-    if (!m_window) return;
-    m_window->resize(size);
+    resize(size);
     centreWindow(m_window);
 }
 

@@ -14,16 +14,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-namespace {
-
-QQuickItem *findShown(QQuickWindow *window, const QString &name)
-{
-    return findVisual(window->contentItem(),
-                      [&](QQuickItem *item) { return item->objectName() == name && item->isVisible(); });
-}
-
-} // namespace
-
 class TestHomeActionsPage : public QObject
 {
     Q_OBJECT
@@ -41,8 +31,7 @@ private slots:
     void breakPickerSearchAndTransferDialog()
     {
         FakeBackend backend;
-        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        ConsoleWindow::serveIdle(backend);
         backend.on("GET", "/norvi-api/cclive/1001/currentcall",
                    ScriptedAnswer::json(Json::parse(R"({"data":{"phone":"11955550123"}})")));
         backend.on("GET", "/norvi-api/ccbreaks", ScriptedAnswer::json(Json::parse(R"({"data":[
@@ -54,44 +43,48 @@ private slots:
         QQuickWindow *window = console.window;
         HomeScreen *home = console.home;
         NorviApp &app = console.app;
-        QVERIFY(waitUntil([&] { return findShown(window, "pauseButton") != nullptr; }));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "pauseButton") != nullptr; }));
 
         // The picker: a description matches, nothing matches, the whole list again.
-        clickItem(window, findShown(window, "pauseButton"));
-        QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
-        QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
+        clickItem(window, findShownNamed(window, "pauseButton"));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "breakList") != nullptr; }));
+        QCOMPARE(findShownNamed(window, "breakList")->property("count").toInt(), 3);
         typeText(window, "HORA");
-        QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
+        QVERIFY(
+            waitUntil([&] { return findShownNamed(window, "breakList")->property("count").toInt() == 1; }));
         typeText(window, "zz");
-        QVERIFY(waitUntil([&] { return findShown(window, "breaksEmpty") != nullptr; }));
-        QCOMPARE(findShown(window, "breaksEmpty")->property("text").toString(),
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "breaksEmpty") != nullptr; }));
+        QCOMPARE(findShownNamed(window, "breaksEmpty")->property("text").toString(),
                  QString("Nenhuma pausa encontrada"));
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(window, Qt::Key_Backspace);
-        QVERIFY(waitUntil([&] { return findShown(window, "breakList") != nullptr; }));
-        QCOMPARE(findShown(window, "breakList")->property("count").toInt(), 3);
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "breakList") != nullptr; }));
+        QCOMPARE(findShownNamed(window, "breakList")->property("count").toInt(), 3);
         typeText(window, "back");
-        QVERIFY(waitUntil([&] { return findShown(window, "breakList")->property("count").toInt() == 1; }));
-        clickItem(window, findShown(window, "breakRow_0"));
+        QVERIFY(
+            waitUntil([&] { return findShownNamed(window, "breakList")->property("count").toInt() == 1; }));
+        clickItem(window, findShownNamed(window, "breakRow_0"));
         QVERIFY(waitUntil([&] { return home->paused() && !home->busy(); }));
         QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(0).body,
                  QByteArray(R"({"action":"pause","pause_type":6})"));
         QCOMPARE(home->pauseBanner(), QString("Em pausa: Feedback"));
-        QVERIFY(waitUntil([&] { return findShown(window, "pauseButton")->property("text") == "Despausar"; }));
+        QVERIFY(waitUntil(
+            [&] { return findShownNamed(window, "pauseButton")->property("text") == "Despausar"; }));
 
         // The transfer dialog: typed destination, the switch and its subtitle.
-        QVERIFY(waitUntil([&] { return findShown(window, "transferButton") != nullptr; }));
-        clickItem(window, findShown(window, "transferButton"));
-        QVERIFY(waitUntil([&] { return findShown(window, "transferDestination") != nullptr; }));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "transferButton") != nullptr; }));
+        clickItem(window, findShownNamed(window, "transferButton"));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "transferDestination") != nullptr; }));
         QTest::qWait(100);
         typeText(window, " 200 ");
-        QCOMPARE(findShown(window, "transferMode")->property("text").toString(),
+        QCOMPARE(findShownNamed(window, "transferMode")->property("text").toString(),
                  QString("Cega (passa direto)"));
-        clickItem(window, findShown(window, "transferAttended"));
+        clickItem(window, findShownNamed(window, "transferAttended"));
         QVERIFY(waitUntil([&] {
-            return findShown(window, "transferMode")->property("text").toString() == "Fala antes de passar";
+            return findShownNamed(window, "transferMode")->property("text").toString() ==
+                   "Fala antes de passar";
         }));
-        clickItem(window, findShown(window, "transferConfirm"));
+        clickItem(window, findShownNamed(window, "transferConfirm"));
         QVERIFY(waitUntil([&] { return backend.count("POST", "/norvi-api/cclive/1001") == 2; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(1).body,
                  QByteArray(R"({"action":"atxfer","extension":"200"})"));
@@ -105,10 +98,7 @@ private slots:
     void menuSheetAndScriptPanel()
     {
         FakeBackend backend;
-        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
-        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        ConsoleWindow::serveIdle(backend);
         backend.on("GET", "/norvi-api/mycampaigns",
                    ScriptedAnswer::json(Json::parse(R"({"data":{"campaigns":[{"id":7,"name":"Unica"}]}})")));
         backend.on(
@@ -120,12 +110,12 @@ private slots:
         QQuickWindow *window = console.window;
         HomeScreen *home = console.home;
         NorviApp &app = console.app;
-        QVERIFY(waitUntil([&] { return findShown(window, "menuButton") != nullptr; }));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "menuButton") != nullptr; }));
         QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/cclive/1001/pendingtab") == 1; }));
         QQuickItem *root = window->contentItem();
 
         // The sheet: its section title in capitals, a tile runs its action after closing.
-        clickItem(window, findShown(window, "menuButton"));
+        clickItem(window, findShownNamed(window, "menuButton"));
         QVERIFY(waitUntil([&] { return findShownText(root, "Recuperar tab.") != nullptr; }));
         QVERIFY(pageShowsText(root, QString::fromUtf8("SESSÃO")));
         QVERIFY(pageShowsText(root, "Trocar agente"));
@@ -136,30 +126,31 @@ private slots:
         QCOMPARE(app.dialogs()->count(), 0);
 
         // Escape closes the sheet and leaves the console in place.
-        clickItem(window, findShown(window, "menuButton"));
+        clickItem(window, findShownNamed(window, "menuButton"));
         QVERIFY(waitUntil([&] { return app.dialogs()->count() == 1; }));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return app.dialogs()->count() == 0; }));
         QCOMPARE(app.stack()->top(), home);
 
         // The script panel: even a single campaign is offered; the window widens and comes back.
-        clickItem(window, findShown(window, "scriptButton"));
+        clickItem(window, findShownNamed(window, "scriptButton"));
         QVERIFY(waitUntil([&] { return findShownText(root, "Unica") != nullptr; }));
         QVERIFY(pageShowsText(root, "Script de qual campanha?"));
         clickItem(window, findShownText(root, "Unica"));
-        QVERIFY(waitUntil([&] { return findShown(window, "scriptBody") != nullptr; }));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptBody") != nullptr; }));
         QCOMPARE(window->size(), HomeScreen::kScriptWindow);
-        QCOMPARE(findShown(window, "scriptTitle")->property("text").toString(), QString("Unica"));
+        QCOMPARE(findShownNamed(window, "scriptTitle")->property("text").toString(), QString("Unica"));
         // Shown as written: markup in a script is text, not formatting.
-        QQuickItem *body = findShown(window, "scriptBody");
+        QQuickItem *body = findShownNamed(window, "scriptBody");
         QString shown;
         QMetaObject::invokeMethod(body, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
                                   Q_ARG(int, body->property("length").toInt()));
         QVERIFY2(shown.startsWith("Bom dia, <b>cliente</b>!") && shown.endsWith("Linha 2"),
                  qPrintable(shown));
-        QCOMPARE(findShown(window, "scriptButton")->property("name").toString(), QString("Fechar script"));
-        clickItem(window, findShown(window, "scriptClose"));
-        QVERIFY(waitUntil([&] { return findShown(window, "scriptPanel") == nullptr; }));
+        QCOMPARE(findShownNamed(window, "scriptButton")->property("name").toString(),
+                 QString("Fechar script"));
+        clickItem(window, findShownNamed(window, "scriptClose"));
+        QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptPanel") == nullptr; }));
         QCOMPARE(window->size(), HomeScreen::kConsoleWindow);
         QTest::qWait(200);
         QCOMPARE(m_warnings->take(), QStringList());

@@ -15,15 +15,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-namespace {
-
-QQuickItem *findItem(QQuickWindow *window, const QString &name)
-{
-    return findVisual(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
-}
-
-} // namespace
-
 class TestHomePage : public QObject
 {
     Q_OBJECT
@@ -41,10 +32,7 @@ private slots:
     void callArrivesFormIsTypedAndSaved()
     {
         FakeBackend backend;
-        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
-        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
-                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        ConsoleWindow::serveIdle(backend);
         backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(Json::parse(R"({"data":{"fields":[
             {"id":1,"label":"Observacao","type":"TEXT"},{"id":2,"label":"Resultado","type":"LIST","options":["Venda","Recusa"]}]}})")));
         backend.on("POST", "/norvi-api/campaigns/3/contacts/77/disposition",
@@ -64,11 +52,11 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Cliente Ficticio"); }));
         QVERIFY(pageShowsText(window->contentItem(), "EM CHAMADA"));
         QVERIFY(pageShowsText(window->contentItem(), "Ver dados do cliente (1)"));
-        QVERIFY(waitUntil([&] { return findItem(window, "formField_1") != nullptr; }));
-        QCOMPARE(findItem(window, "formField_2")->property("currentText").toString(), QString("Recusa"));
+        QVERIFY(waitUntil([&] { return findNamed(window, "formField_1") != nullptr; }));
+        QCOMPARE(findNamed(window, "formField_2")->property("currentText").toString(), QString("Recusa"));
 
-        findItem(window, "formField_1")->forceActiveFocus(); // the field may lie below the fold
-        QVERIFY(waitUntil([&] { return findItem(window, "formField_1")->hasActiveFocus(); }));
+        findNamed(window, "formField_1")->forceActiveFocus(); // the field may lie below the fold
+        QVERIFY(waitUntil([&] { return findNamed(window, "formField_1")->hasActiveFocus(); }));
         for (const char ch : QByteArray("cliente satisfeito"))
             QTest::keyClick(window, ch);
         QCOMPARE(home->formValues().value(1), QString("cliente satisfeito"));

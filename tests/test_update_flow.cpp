@@ -21,14 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// JSON written with single quotes, so it reads well in tables.
-QByteArray jsonQuotes(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
-const QByteArray kManifestPath = "/apk/norvi_callcenter_update.json";
-const QByteArray kInstallerPath = "/downloads/NORVI_CALLCENTER-Setup.exe";
 const QStringList kSwitches{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS",
                             "/FORCECLOSEAPPLICATIONS"};
 

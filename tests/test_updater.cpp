@@ -17,15 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// JSON written with single quotes, so it reads well in tables.
-QByteArray jsonQuotes(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
-const QByteArray kManifestPath = "/apk/norvi_callcenter_update.json";
-const QByteArray kInstallerPath = "/downloads/NORVI_CALLCENTER-Setup.exe";
-
 // A shell script standing in for the installer: it records the arguments it was started with.
 QByteArray installerScript(int padding = 0)
 {
@@ -394,6 +385,25 @@ private slots:
         QCOMPARE(rig.launched.size(), 1);
     }
 
+private:
+    // Starts the console-like child (`--update-child`) against `server`, which offers `installer`
+    // signed and serves `served` in its place; the child's temporary folder is `dir`, where the
+    // installer records its arguments in arguments.txt.
+    void startUpdateChild(QProcess &child, FakeBackend &server, const QString &dir,
+                          const QByteArray &installer, const QByteArray &served)
+    {
+        const QString url = server.baseUrl() + kInstallerPath;
+        server.on("GET", kManifestPath, ScriptedAnswer::json(m_key.manifest(installer, url)));
+        server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, served, "application/octet-stream"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", dir);
+        environment.insert("NORVI_TEST_RECORD", QDir(dir).filePath("arguments.txt"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--update-child", server.baseUrl(), QString::fromLatin1(m_key.publicKeyBase64())});
+    }
+
+private slots:
     // The real thing in a child process: the default start and exit. The signed script really
     // runs with the five switches, and the console-like child ends with exit code 0.
     void realInstallerRunsAndConsoleEnds()
@@ -402,17 +412,8 @@ private slots:
         const QString record = work.filePath("arguments.txt");
         const QByteArray installer = installerScript();
         FakeBackend server;
-        const QString url = server.baseUrl() + kInstallerPath;
-        server.on("GET", kManifestPath, ScriptedAnswer::json(m_key.manifest(installer, url)));
-        server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, installer, "application/octet-stream"));
-
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", work.path());
-        environment.insert("NORVI_TEST_RECORD", record);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--update-child", server.baseUrl(), QString::fromLatin1(m_key.publicKeyBase64())});
+        startUpdateChild(child, server, work.path(), installer, installer);
         QVERIFY(child.waitForFinished(30000));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
         QCOMPARE(child.exitCode(), 0);
@@ -435,17 +436,8 @@ private slots:
         QByteArray tampered = installer;
         tampered.replace("printf", "printf 'owned' ; printf");
         FakeBackend server;
-        const QString url = server.baseUrl() + kInstallerPath;
-        server.on("GET", kManifestPath, ScriptedAnswer::json(m_key.manifest(installer, url)));
-        server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, tampered, "application/octet-stream"));
-
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", work.path());
-        environment.insert("NORVI_TEST_RECORD", record);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--update-child", server.baseUrl(), QString::fromLatin1(m_key.publicKeyBase64())});
+        startUpdateChild(child, server, work.path(), installer, tampered);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 3);
         QVERIFY(child.readAllStandardError().contains(

@@ -1,6 +1,7 @@
 // The real application window showing a console for agent 1001 (extension 2001), for page tests.
 #pragma once
 
+#include "fake_backend.h"
 #include "home_screen.h"
 #include "norvi_app.h"
 
@@ -17,6 +18,15 @@ struct ConsoleWindow
     explicit ConsoleWindow(std::unique_ptr<AppConfig> config)
         : app(std::move(config), std::nullopt), api(app.config())
     {
+    }
+
+    // The agent's backend with no pending form and no call.
+    static void serveIdle(FakeBackend &backend)
+    {
+        backend.on("GET", "/norvi-api/cclive/1001/pendingtab",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                   ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
     }
 
     // Starts the application and puts the console on top; false when the window never shows.

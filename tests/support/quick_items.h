@@ -15,6 +15,19 @@ inline QQuickItem *findVisual(QQuickItem *root, const std::function<bool(QQuickI
     return nullptr;
 }
 
+// The item called `name` in the window, shown or not.
+inline QQuickItem *findNamed(QQuickWindow *window, const QString &name)
+{
+    return findVisual(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
+}
+
+// The visible item called `name` in the window.
+inline QQuickItem *findShownNamed(QQuickWindow *window, const QString &name)
+{
+    return findVisual(window->contentItem(),
+                      [&](QQuickItem *item) { return item->objectName() == name && item->isVisible(); });
+}
+
 // The first visible item whose `text` is `text`.
 inline QQuickItem *findShownText(QQuickItem *root, const QString &text)
 {

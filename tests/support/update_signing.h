@@ -25,3 +25,13 @@ private:
 };
 
 QString sha256Hex(const QByteArray &data);
+
+// Where the update tests' server offers the manifest and the installer.
+inline const QByteArray kManifestPath = "/apk/norvi_callcenter_update.json";
+inline const QByteArray kInstallerPath = "/downloads/NORVI_CALLCENTER-Setup.exe";
+
+// JSON written with single quotes, so it reads well in tables.
+inline QByteArray jsonQuotes(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
