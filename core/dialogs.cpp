@@ -3,8 +3,8 @@
 #include <QCoroSignal>
 #include <QPointer>
 
-DialogRequest::DialogRequest(QString kind, QVariantMap params, QObject *parent)
-    : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params))
+DialogRequest::DialogRequest(QString kind, QVariantMap params, QObject *owner, QObject *parent)
+    : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params)), m_owner(owner)
 {
 }
 
@@ -32,9 +32,17 @@ bool Dialogs::dismissTop()
     return true;
 }
 
-QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params)
+void Dialogs::dismissOwnedBy(const QObject *owner)
 {
-    auto *request = new DialogRequest(std::move(kind), std::move(params), this);
+    if (!owner) return;
+    const QList<DialogRequest *> open = m_open;
+    for (DialogRequest *request : open)
+        if (request->owner() == owner) request->dismiss();
+}
+
+QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params, QObject *owner)
+{
+    auto *request = new DialogRequest(std::move(kind), std::move(params), owner, this);
     QVariant answer;
     connect(request, &DialogRequest::settled, this, [this, request, &answer](const QVariant &value) {
         answer = value;
@@ -53,54 +61,55 @@ QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params)
     co_return answer;
 }
 
-QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString okLabel, QString cancelLabel)
+QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString okLabel, QString cancelLabel,
+                                   QObject *owner)
 {
     QVariantMap params{{QStringLiteral("title"), title},
                        {QStringLiteral("text"), text},
                        {QStringLiteral("okLabel"), okLabel},
                        {QStringLiteral("cancelLabel"), cancelLabel}};
-    const QVariant answer = co_await ask(QStringLiteral("confirm"), std::move(params));
+    const QVariant answer = co_await ask(QStringLiteral("confirm"), std::move(params), owner);
     co_return answer.toBool();
 }
 
-QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options)
+QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options, QObject *owner)
 {
     QVariantMap params{{QStringLiteral("title"), title}, {QStringLiteral("options"), options}};
-    const QVariant answer = co_await ask(QStringLiteral("choose"), std::move(params));
+    const QVariant answer = co_await ask(QStringLiteral("choose"), std::move(params), owner);
     bool ok = false;
     const int index = answer.toInt(&ok);
     if (!answer.isValid() || !ok || index < 0 || index >= options.size()) co_return std::nullopt;
     co_return index;
 }
 
-QCoro::Task<std::optional<QDate>> Dialogs::pickDate(QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> Dialogs::pickDate(QDate initial, QDate first, QDate last, QObject *owner)
 {
     QVariantMap params{{QStringLiteral("initial"), initial},
                        {QStringLiteral("first"), first},
                        {QStringLiteral("last"), last}};
-    const QVariant answer = co_await ask(QStringLiteral("date"), std::move(params));
+    const QVariant answer = co_await ask(QStringLiteral("date"), std::move(params), owner);
     const QDate date = answer.toDate();
     if (!date.isValid()) co_return std::nullopt;
     co_return date;
 }
 
-QCoro::Task<std::optional<QTime>> Dialogs::pickTime(QTime initial)
+QCoro::Task<std::optional<QTime>> Dialogs::pickTime(QTime initial, QObject *owner)
 {
     QVariantMap params{{QStringLiteral("initial"), initial}};
-    const QVariant answer = co_await ask(QStringLiteral("time"), std::move(params));
+    const QVariant answer = co_await ask(QStringLiteral("time"), std::move(params), owner);
     const QTime time = answer.toTime();
     if (!answer.isValid() || !time.isValid()) co_return std::nullopt;
     co_return time;
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> Dialogs::pickDateRange(QDate from, QDate to, QDate first,
-                                                                           QDate last)
+                                                                           QDate last, QObject *owner)
 {
     QVariantMap params{{QStringLiteral("from"), from},
                        {QStringLiteral("to"), to},
                        {QStringLiteral("first"), first},
                        {QStringLiteral("last"), last}};
-    const QVariant answer = co_await ask(QStringLiteral("dateRange"), std::move(params));
+    const QVariant answer = co_await ask(QStringLiteral("dateRange"), std::move(params), owner);
     const QVariantList range = answer.toList();
     if (range.size() != 2 || !range[0].toDate().isValid() || !range[1].toDate().isValid())
         co_return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTime>
 #include <QVariant>
@@ -20,11 +21,13 @@ class DialogRequest : public QObject
     Q_PROPERTY(QVariantMap params READ params CONSTANT)
 
 public:
-    DialogRequest(QString kind, QVariantMap params, QObject *parent = nullptr);
+    DialogRequest(QString kind, QVariantMap params, QObject *owner, QObject *parent = nullptr);
 
     QString kind() const { return m_kind; }
     QVariantMap params() const { return m_params; }
     bool isSettled() const { return m_settled; }
+    // The screen that asked; the request is dismissed when it leaves. None for app-wide requests.
+    QObject *owner() const { return m_owner; }
 
     // The agent's answer; an invalid QVariant means dismissed.
     Q_INVOKABLE void resolve(const QVariant &answer);
@@ -36,6 +39,7 @@ signals:
 private:
     QString m_kind;
     QVariantMap m_params;
+    QPointer<QObject> m_owner;
     bool m_settled = false;
 };
 
@@ -53,16 +57,20 @@ public:
     explicit Dialogs(QObject *parent = nullptr);
 
     // The generic request every kind goes through; resumes with the answer (invalid when dismissed).
-    QCoro::Task<QVariant> ask(QString kind, QVariantMap params);
+    // A request with an owner is dismissed when that owner leaves (see dismissOwnedBy).
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap params, QObject *owner = nullptr);
 
     // Ready-made kinds.
     QCoro::Task<bool> confirm(QString title, QString text, QString okLabel = QStringLiteral("OK"),
-                              QString cancelLabel = QStringLiteral("Cancelar"));
-    QCoro::Task<std::optional<int>> choose(QString title, QStringList options);
-    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last);
-    QCoro::Task<std::optional<QTime>> pickTime(QTime initial);
+                              QString cancelLabel = QStringLiteral("Cancelar"), QObject *owner = nullptr);
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options, QObject *owner = nullptr);
+    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last, QObject *owner = nullptr);
+    QCoro::Task<std::optional<QTime>> pickTime(QTime initial, QObject *owner = nullptr);
     QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickDateRange(QDate from, QDate to, QDate first,
-                                                                      QDate last);
+                                                                      QDate last, QObject *owner = nullptr);
+
+    // Closes, as dismissed, every open request that `owner` made.
+    void dismissOwnedBy(const QObject *owner);
 
     QList<QObject *> openRequests() const;
     int count() const { return int(m_open.size()); }

@@ -1,8 +1,21 @@
 #include "memory_store.h"
 
+#include <QCoroTimer>
+#include <QTimer>
+
+QCoro::Task<> MemoryStore::pause() const
+{
+    if (delayMs <= 0) co_return;
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(delayMs);
+    co_await wait;
+}
+
 QCoro::Task<std::optional<QString>> MemoryStore::read(QString key)
 {
     log.append(QStringLiteral("read ") + key);
+    co_await pause();
     if (failAll || failingReads.contains(key)) throw StoreError("store unavailable");
     const auto it = values.constFind(key);
     if (it == values.constEnd()) co_return std::nullopt;
@@ -12,6 +25,7 @@ QCoro::Task<std::optional<QString>> MemoryStore::read(QString key)
 QCoro::Task<> MemoryStore::write(QString key, QString value)
 {
     log.append(QStringLiteral("write ") + key);
+    co_await pause();
     if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
     values.insert(key, value);
     co_return;
@@ -20,6 +34,7 @@ QCoro::Task<> MemoryStore::write(QString key, QString value)
 QCoro::Task<> MemoryStore::remove(QString key)
 {
     log.append(QStringLiteral("remove ") + key);
+    co_await pause();
     if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
     values.remove(key);
     co_return;

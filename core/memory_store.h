@@ -17,5 +17,9 @@ public:
     QSet<QString> failingReads;
     QSet<QString> failingWrites;
     bool failAll = false;
+    int delayMs = 0; // each operation waits this long first, as a slow keyring would
     QStringList log; // "read key", "write key", "remove key" in order
+
+private:
+    QCoro::Task<> pause() const;
 };

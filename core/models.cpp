@@ -30,6 +30,8 @@ AuthResult AuthResult::fromJson(const Json &m)
     r.username = jsonOptionalText(m, "username").value_or(QString());
     r.description = jsonOptionalText(m, "description");
     r.ramal = jsonOptionalText(m, "ramal");
+    // A blank extension is no extension: nothing may be logged in or hung up on "".
+    if (r.ramal && r.ramal->trimmed().isEmpty()) r.ramal.reset();
     if (const Json *groups = jsonPresent(m, "groups")) {
         if (!groups->is_array()) throw DecodeError("groups is not a list");
         for (const Json &g : *groups)

@@ -1,14 +1,41 @@
 // Base of every screen object: the state a page binds to and the operations it calls.
 #pragma once
 
+#include <QCoroTask>
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTime>
 #include <QVariant>
+#include <optional>
 
 class ScreenStack;
 class Dialogs;
 class Notices;
+
+// The dialogs as one screen asks them: every request it opens closes (as dismissed) when the
+// screen leaves the stack, so nothing it asked outlives it on the window.
+class ScreenDialogs
+{
+public:
+    ScreenDialogs(Dialogs &dialogs, QObject *owner) : m_dialogs(dialogs), m_owner(owner) {}
+
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap params) const;
+    QCoro::Task<bool> confirm(QString title, QString text, QString okLabel = QStringLiteral("OK"),
+                              QString cancelLabel = QStringLiteral("Cancelar")) const;
+    QCoro::Task<std::optional<int>> choose(QString title, QStringList options) const;
+    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last) const;
+    QCoro::Task<std::optional<QTime>> pickTime(QTime initial) const;
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickDateRange(QDate from, QDate to, QDate first,
+                                                                      QDate last) const;
+    // The window's dialogs, for requests that belong to no screen.
+    Dialogs &all() const { return m_dialogs; }
+
+private:
+    Dialogs &m_dialogs;
+    QObject *m_owner;
+};
 
 class Screen : public QObject
 {
@@ -40,20 +67,43 @@ public:
     Alive alive() { return Alive(this); }
 
     ScreenStack &stack() const;
-    Dialogs &dialogs() const;
+    ScreenDialogs dialogs();
     Notices &notices() const;
 
     // Called by the stack when the screen becomes the top again after a screen above it closed.
     virtual void resumed() {}
 
+    // Operations still suspended; a departed screen is deleted only once this is zero, so an
+    // operation that resumes after its screen left still finds it in memory.
+    int runningOperations() const { return m_running; }
+
+    // Starts an operation and counts it until it ends. Every operation a page, a timer or a
+    // signal starts goes through here.
+    void run(QCoro::Task<> operation);
+
 signals:
     void shownChanged();
+    // Emitted once, when the stack takes the screen off, with what it was closed with.
+    void left(const QVariant &result);
+
+protected:
+    // Puts `next` in this screen's place, closing this screen and every screen above it.
+    // A screen that already left navigates nowhere (`next` is discarded).
+    void replaceWith(Screen *next);
+    // Closes this screen (and any screen above it) with a result.
+    void leave(const QVariant &result = {});
 
 private:
     friend class ScreenStack;
     void attach(ScreenStack *stack);
     void detach();
+    QCoro::Task<> track(QCoro::Task<> operation);
+    // Called by the stack some time after the screen left: deleted now, or when its last
+    // operation ends.
+    void deleteWhenIdle();
 
     ScreenStack *m_stack = nullptr;
     ScreenStack *m_lastStack = nullptr;
+    int m_running = 0;
+    bool m_deleteWhenIdle = false;
 };

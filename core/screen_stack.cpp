@@ -1,7 +1,41 @@
 #include "screen_stack.h"
 
+#include "dialogs.h"
+
 #include <QCoroSignal>
 #include <QTimer>
+
+QCoro::Task<QVariant> ScreenDialogs::ask(QString kind, QVariantMap params) const
+{
+    return m_dialogs.ask(std::move(kind), std::move(params), m_owner);
+}
+
+QCoro::Task<bool> ScreenDialogs::confirm(QString title, QString text, QString okLabel, QString cancelLabel) const
+{
+    return m_dialogs.confirm(std::move(title), std::move(text), std::move(okLabel), std::move(cancelLabel),
+                             m_owner);
+}
+
+QCoro::Task<std::optional<int>> ScreenDialogs::choose(QString title, QStringList options) const
+{
+    return m_dialogs.choose(std::move(title), std::move(options), m_owner);
+}
+
+QCoro::Task<std::optional<QDate>> ScreenDialogs::pickDate(QDate initial, QDate first, QDate last) const
+{
+    return m_dialogs.pickDate(initial, first, last, m_owner);
+}
+
+QCoro::Task<std::optional<QTime>> ScreenDialogs::pickTime(QTime initial) const
+{
+    return m_dialogs.pickTime(initial, m_owner);
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> ScreenDialogs::pickDateRange(QDate from, QDate to, QDate first,
+                                                                                 QDate last) const
+{
+    return m_dialogs.pickDateRange(from, to, first, last, m_owner);
+}
 
 Screen::Screen(QObject *parent) : QObject(parent) {}
 
@@ -11,10 +45,11 @@ ScreenStack &Screen::stack() const
     return *m_lastStack;
 }
 
-Dialogs &Screen::dialogs() const
+ScreenDialogs Screen::dialogs()
 {
-    return stack().dialogs();
+    return ScreenDialogs(stack().dialogs(), this);
 }
+
 Notices &Screen::notices() const
 {
     return stack().notices();
@@ -33,6 +68,43 @@ void Screen::detach()
     emit shownChanged();
 }
 
+void Screen::run(QCoro::Task<> operation)
+{
+    // Dropped on purpose: the counted wrapper runs to its end on its own.
+    track(std::move(operation));
+}
+
+QCoro::Task<> Screen::track(QCoro::Task<> operation)
+{
+    ++m_running;
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        // an operation reports its own failures; one that escapes must not outlive the count
+    }
+    if (--m_running == 0 && m_deleteWhenIdle) deleteLater();
+}
+
+void Screen::deleteWhenIdle()
+{
+    m_deleteWhenIdle = true;
+    if (m_running == 0) deleteLater();
+}
+
+void Screen::replaceWith(Screen *next)
+{
+    if (!isShown()) {
+        delete next;
+        return;
+    }
+    stack().replace(this, next);
+}
+
+void Screen::leave(const QVariant &result)
+{
+    if (isShown()) stack().close(this, result);
+}
+
 ScreenStack::ScreenStack(Dialogs &dialogs, Notices &notices, QObject *parent)
     : QObject(parent), m_dialogs(dialogs), m_notices(notices)
 {
@@ -46,6 +118,13 @@ ScreenStack::~ScreenStack()
     }
 }
 
+int ScreenStack::indexOf(const Screen *screen) const
+{
+    for (size_t i = 0; i < m_screens.size(); ++i)
+        if (m_screens[i] == screen) return int(i);
+    return -1;
+}
+
 void ScreenStack::adopt(Screen *screen)
 {
     screen->setParent(this);
@@ -56,25 +135,26 @@ void ScreenStack::adopt(Screen *screen)
 void ScreenStack::take(Screen *screen, const QVariant &result)
 {
     screen->detach();
+    m_dialogs.dismissOwnedBy(screen);
     emit closed(screen, result);
-    QTimer::singleShot(kDeleteDelayMs, screen, &QObject::deleteLater);
+    emit screen->left(result);
+    // The delay lets a page's exit transition finish before its screen goes.
+    QTimer::singleShot(kDeleteDelayMs, screen, [screen] { screen->deleteWhenIdle(); });
+}
+
+std::vector<Screen *> ScreenStack::cutFrom(int index)
+{
+    std::vector<Screen *> removed(m_screens.begin() + index, m_screens.end());
+    m_screens.resize(size_t(index));
+    return removed;
 }
 
 QCoro::Task<QVariant> ScreenStack::push(Screen *screen)
 {
-    QVariant result;
-    bool done = false;
-    const auto connection =
-        connect(this, &ScreenStack::closed, this, [&, screen](Screen *which, const QVariant &value) {
-            if (which != screen) return;
-            result = value;
-            done = true;
-        });
+    // The screen's own signal, emitted once: a stack signal emitted for several screens at once
+    // would queue several resumptions of this one wait.
     open(screen);
-    while (!done)
-        co_await qCoro(this, &ScreenStack::closed);
-    disconnect(connection);
-    co_return result;
+    co_return co_await qCoro(screen, &Screen::left);
 }
 
 void ScreenStack::open(Screen *screen)
@@ -84,34 +164,44 @@ void ScreenStack::open(Screen *screen)
     emit changed();
 }
 
-void ScreenStack::replace(Screen *screen)
+void ScreenStack::replace(Screen *old, Screen *screen)
 {
-    Screen *old = top();
-    if (old) m_screens.pop_back();
+    const int index = indexOf(old);
+    if (index < 0) {
+        delete screen;
+        return;
+    }
+    const std::vector<Screen *> removed = cutFrom(index);
     adopt(screen);
-    if (old) take(old, {});
-    emit replaced(screen);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        take(*it, {});
+    emit replaced(index, screen);
     emit changed();
 }
 
-bool ScreenStack::pop(const QVariant &result)
+bool ScreenStack::close(Screen *screen, const QVariant &result)
 {
-    if (m_screens.size() <= 1) return false;
-    Screen *old = m_screens.back();
-    m_screens.pop_back();
-    emit popped();
+    const int index = indexOf(screen);
+    if (index < 1) return false; // not here, or the bottom one
+    const std::vector<Screen *> removed = cutFrom(index);
+    emit poppedTo(index - 1);
     emit changed();
-    take(old, result);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        take(*it, *it == screen ? result : QVariant());
     top()->resumed();
     return true;
 }
 
+bool ScreenStack::pop(const QVariant &result)
+{
+    return close(top(), result);
+}
+
 void ScreenStack::resetTo(Screen *screen)
 {
-    std::vector<Screen *> old;
-    old.swap(m_screens);
+    const std::vector<Screen *> removed = cutFrom(0);
     adopt(screen);
-    for (auto it = old.rbegin(); it != old.rend(); ++it)
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
         take(*it, {});
     emit reset(screen);
     emit changed();

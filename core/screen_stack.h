@@ -28,9 +28,13 @@ public:
     QCoro::Task<QVariant> push(Screen *screen);
     // Shows a screen on top without waiting for it.
     void open(Screen *screen);
-    // Takes the top screen off and puts `screen` in its place; nothing can return to the old one.
-    void replace(Screen *screen);
-    // Closes the top screen with a result; the bottom screen is never closed this way.
+    // Takes `old` and every screen above it off and puts `screen` in its place; nothing can return
+    // to them. When `old` is not on the stack, nothing changes and `screen` is deleted.
+    void replace(Screen *old, Screen *screen);
+    // Closes `screen` with a result, and every screen above it without one; the bottom screen is
+    // never closed this way.
+    bool close(Screen *screen, const QVariant &result = {});
+    // Closes the top screen (Escape).
     Q_INVOKABLE bool pop(const QVariant &result = {});
     // Replaces the whole stack with one screen.
     void resetTo(Screen *screen);
@@ -38,16 +42,19 @@ public:
     Dialogs &dialogs() const { return m_dialogs; }
     Notices &notices() const { return m_notices; }
 
-    // Screens taken off the stack are deleted after this long, so a page's exit transition never
-    // reads a deleted object; coroutines see them as gone at once through Screen::alive().
+    // Screens taken off the stack are deleted after this long (or when their last operation ends,
+    // if later), so a page's exit transition never reads a deleted object; coroutines see them as
+    // gone at once through Screen::alive().
     static constexpr int kDeleteDelayMs = 1500;
 
 signals:
     void changed();
     // For Main.qml: what to do with its StackView.
     void pushed(Screen *screen);
-    void replaced(Screen *screen);
-    void popped();
+    // `screen` took the place of the page at `index` and of every page above it.
+    void replaced(int index, Screen *screen);
+    // Every page above `index` was closed.
+    void poppedTo(int index);
     void reset(Screen *screen);
     // A screen left the stack with this result.
     void closed(Screen *screen, const QVariant &result);
@@ -55,6 +62,9 @@ signals:
 private:
     void take(Screen *screen, const QVariant &result);
     void adopt(Screen *screen);
+    int indexOf(const Screen *screen) const;
+    // Removes the screens from `index` up and returns them, bottom first.
+    std::vector<Screen *> cutFrom(int index);
 
     Dialogs &m_dialogs;
     Notices &m_notices;

@@ -95,7 +95,7 @@ QCoro::Task<> UpdateFlow::checkOn(UpdateFlow flow, QPointer<Screen> screen)
 QCoro::Task<> UpdateFlow::downloadOn(UpdateFlow flow, QPointer<Screen> screen, UpdateInfo info)
 {
     if (!screen || !screen->isShown()) co_return;
-    Dialogs &dialogs = screen->dialogs();
+    Dialogs &dialogs = screen->dialogs().all(); // the progress dialog belongs to the flow, not the screen
 
     // Kept by the dialogs' owner, which outlives the page that borrows it: a failed flow leaves
     // this one small object behind rather than pull it from under a page that is closing.

@@ -31,7 +31,7 @@ Page {
                 logoHeight: 54
                 fallbackSize: 48
             }
-            Label {
+            PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 text: NorviApp.title
                 color: Theme.primary
@@ -60,7 +60,7 @@ Page {
                 onEdited: (value) => page.screen.apiKey = value
             }
 
-            Label {
+            PlainLabel {
                 Layout.topMargin: 6
                 text: "ECCP (tempo real)"
                 font.bold: true
@@ -84,7 +84,7 @@ Page {
                 onEdited: (value) => page.screen.eccpPassword = value
             }
 
-            Label {
+            PlainLabel {
                 Layout.topMargin: 6
                 text: "Cor do tema"
                 font.bold: true
@@ -141,7 +141,7 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.versionText
                     font.pixelSize: 12

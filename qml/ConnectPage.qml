@@ -56,7 +56,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: page.screen.agentTitle
                             font.pixelSize: 17
@@ -64,7 +64,7 @@ Page {
                             color: Theme.onSurface
                             elide: Text.ElideRight
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: page.screen.profileText
                             color: Theme.onSurfaceVariant
@@ -92,7 +92,7 @@ Page {
                 onEdited: (value) => page.screen.externalNumber = value
                 onAccepted: if (!page.screen.busy) page.screen.connect()
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 visible: !page.screen.external
                 text: page.screen.extensionNote
@@ -121,7 +121,7 @@ Page {
                         running: page.screen.waiting
                         color: "#B26A00"
                     }
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: page.screen.waitingText
                         wrapMode: Text.Wrap

@@ -17,7 +17,7 @@ Page {
             anchors.rightMargin: 4
             spacing: 0
             BarButton { glyph: "\ue5c4"; name: "Voltar"; onClicked: page.screen.close() }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Dados do cliente"
                 font.pixelSize: 20
@@ -27,7 +27,7 @@ Page {
                 Accessible.role: Accessible.Heading
             }
             BarButton { glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
-            Label {
+            PlainLabel {
                 text: page.screen.scaleText
                 font.pixelSize: 12
                 color: Theme.onPrimary
@@ -55,7 +55,7 @@ Page {
         Accessible.onPressAction: clicked()
     }
 
-    Label {
+    PlainLabel {
         anchors.centerIn: parent
         visible: page.screen.rows.length === 0
         text: "Sem dados do cliente"
@@ -79,7 +79,7 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label {
+                    PlainLabel {
                         text: entry.modelData.label.toUpperCase()
                         font.weight: Font.Bold
                         font.letterSpacing: 0.6
@@ -90,6 +90,7 @@ Page {
                         Layout.fillWidth: true
                         text: entry.modelData.value
                         readOnly: true
+                        textFormat: TextEdit.PlainText
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
                         font.weight: Font.DemiBold

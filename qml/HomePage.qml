@@ -28,7 +28,7 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.agentTitle
                     elide: Text.ElideRight
@@ -36,7 +36,7 @@ Page {
                     font.weight: Font.Medium
                     color: Theme.onPrimary
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.agentLine
                     elide: Text.ElideRight
@@ -50,12 +50,14 @@ Page {
                 objectName: "scriptButton"
                 glyph: page.screen.scriptOpen ? "\ue5cd" : "\ue873"
                 name: page.screen.scriptOpen ? "Fechar script" : "Script ao lado"
+                enabled: !page.screen.busy
                 onClicked: page.screen.toggleScriptPanel()
             }
             HeaderButton {
                 objectName: "menuButton"
                 glyph: "\ue5c3"
                 name: "Menu"
+                enabled: !page.screen.busy
                 onClicked: page.screen.openMenu()
             }
         }
@@ -78,8 +80,8 @@ Page {
             Icon { anchors.verticalCenter: parent.verticalCenter; glyph: cell.glyph; size: 18; color: cell.tint }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                Label { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint }
-                Label { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54) }
+                PlainLabel { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint }
+                PlainLabel { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54) }
             }
         }
     }
@@ -101,7 +103,7 @@ Page {
             anchors.centerIn: parent
             spacing: 8
             Icon { anchors.verticalCenter: parent.verticalCenter; glyph: actionButton.glyph; size: 20; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
-            Label { anchors.verticalCenter: parent.verticalCenter; text: actionButton.text; font: actionButton.font; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
+            PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: actionButton.text; font: actionButton.font; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
             }
         }
         ToolTip.visible: hovered && keys !== ""
@@ -174,7 +176,7 @@ Page {
                         width: 12; height: 12; radius: 6
                         color: page.stateColor
                     }
-                    Label {
+                    PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.screen.statusWord
                         font.bold: true
@@ -229,7 +231,7 @@ Page {
                 visible: page.screen.pauseBanner !== ""
                 implicitHeight: bannerText.implicitHeight + 16
                 color: "#FFF3CD"
-                Label {
+                PlainLabel {
                     id: bannerText
                     anchors.centerIn: parent
                     width: parent.width - 24
@@ -245,7 +247,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     visible: !page.screen.hasCall && !page.screen.formShown
                     text: "Aguardando chamada..."
@@ -335,7 +337,7 @@ Page {
     }
 
     // A new call is read out by screen readers.
-    Label {
+    PlainLabel {
         id: announcer
         visible: false
         Accessible.role: Accessible.AlertMessage

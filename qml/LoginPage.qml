@@ -39,7 +39,7 @@ Page {
                 logoHeight: 60
                 fallbackSize: 56
             }
-            Label {
+            PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 4
                 text: NorviApp.title
@@ -48,7 +48,7 @@ Page {
                 font.pixelSize: 22
                 font.letterSpacing: 0.8
             }
-            Label {
+            PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Console do Agente"
                 color: Theme.onSurfaceVariant

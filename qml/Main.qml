@@ -30,15 +30,15 @@ ApplicationWindow {
         Connections {
             target: NorviApp.stack
             function onPushed(screen) { pages.push(pages.pageUrl(screen), { screen: screen }) }
-            function onReplaced(screen) { pages.replace(pages.pageUrl(screen), { screen: screen }) }
-            function onPopped() { pages.pop() }
+            // A screen replaces its own page and every page above it.
+            function onReplaced(index, screen) {
+                pages.replace(pages.get(index, StackView.ForceLoad), pages.pageUrl(screen), { screen: screen })
+            }
+            function onPoppedTo(index) { pages.pop(pages.get(index, StackView.ForceLoad)) }
             function onReset(screen) { pages.clear(); pages.push(pages.pageUrl(screen), { screen: screen }, StackView.Immediate) }
         }
 
         Component.onCompleted: {
-            for (let i = 0; i < NorviApp.stack.depth; ++i) {
-                // Screens put on the stack before the window loaded.
-            }
             if (NorviApp.stack.top)
                 pages.push(pages.pageUrl(NorviApp.stack.top), { screen: NorviApp.stack.top }, StackView.Immediate)
         }

@@ -61,7 +61,7 @@ Page {
         }
         }
 
-        Label {
+        PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: NorviApp.title
             color: "white"
@@ -69,7 +69,7 @@ Page {
             font.pixelSize: 26
             font.letterSpacing: 1.2
         }
-        Label {
+        PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Console do Agente"
             color: "white"

@@ -82,7 +82,7 @@ void ConfigScreen::setError(const QString &error)
 void ConfigScreen::validateAndSave()
 {
     if (m_busy) return;
-    validate();
+    run(validate());
 }
 
 QCoro::Task<> ConfigScreen::validate()
@@ -94,15 +94,17 @@ QCoro::Task<> ConfigScreen::validate()
         // Saved before the checks and kept whatever they find.
         co_await m_config.save(m_url, m_apiKey);
         co_await m_config.saveEccpAccount(m_eccpUser, m_eccpPassword);
-        if (!co_await m_api.ping())
-            throw ApiException(QStringLiteral("Nao consegui alcancar o sistema nessa URL."));
+        if (!alive) co_return;
+        const bool reached = co_await m_api.ping();
+        if (!alive) co_return; // a departed screen sends nothing more
+        if (!reached) throw ApiException(QStringLiteral("Nao consegui alcancar o sistema nessa URL."));
         if (!co_await m_api.validateApiKey())
             throw ApiException(QStringLiteral("Chave de API invalida para este sistema."));
         if (!alive) co_return;
         if (m_firstRun)
-            stack().replace(new LoginScreen(m_config, m_api));
-        else if (stack().top() == this)
-            stack().pop();
+            replaceWith(new LoginScreen(m_config, m_api));
+        else
+            leave();
         co_return;
     } catch (const std::exception &e) {
         if (alive) setError(failureText(e, QStringLiteral("Falha ao validar: ")));
@@ -112,7 +114,7 @@ QCoro::Task<> ConfigScreen::validate()
 
 void ConfigScreen::pickColor(const QString &name, const QColor &color)
 {
-    storeColor(name, color);
+    run(storeColor(name, color));
 }
 
 QCoro::Task<> ConfigScreen::storeColor(QString name, QColor color)
@@ -128,7 +130,7 @@ QCoro::Task<> ConfigScreen::storeColor(QString name, QColor color)
 
 void ConfigScreen::close()
 {
-    if (isShown() && stack().top() == this) stack().pop();
+    leave();
 }
 
 void ConfigScreen::checkUpdate()

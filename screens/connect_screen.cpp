@@ -104,7 +104,7 @@ void ConnectScreen::setError(const QString &error)
 void ConnectScreen::connect()
 {
     if (m_busy) return;
-    logIn(++m_attempt);
+    run(logIn(++m_attempt));
 }
 
 QCoro::Task<> ConnectScreen::logIn(int attempt)
@@ -131,7 +131,7 @@ QCoro::Task<> ConnectScreen::logIn(int attempt)
         if (!alive || attempt != m_attempt) co_return;
         if (loggedIn) {
             if (Screen *console = makeConsoleScreen(m_config, m_api, m_auth)) {
-                stack().replace(console);
+                replaceWith(console);
                 co_return;
             }
         } else if (!m_cancelled) {
@@ -173,7 +173,7 @@ QCoro::Task<bool> ConnectScreen::awaitLoggedIn(int attempt)
 void ConnectScreen::cancel()
 {
     if (!m_waiting || m_cancelled) return;
-    cancelLogin(m_attempt);
+    run(cancelLogin(m_attempt));
 }
 
 QCoro::Task<> ConnectScreen::cancelLogin(int attempt)
@@ -203,7 +203,7 @@ QCoro::Task<> ConnectScreen::cancelLogin(int attempt)
 void ConnectScreen::trocarAgente()
 {
     if (m_busy) return;
-    switchAgent();
+    run(switchAgent());
 }
 
 QCoro::Task<> ConnectScreen::switchAgent()
@@ -216,5 +216,5 @@ QCoro::Task<> ConnectScreen::switchAgent()
         if (alive) setError(failureText(e, QStringLiteral("Falha ao trocar agente: ")));
         co_return;
     }
-    if (alive) stack().replace(new LoginScreen(m_config, m_api));
+    if (alive) replaceWith(new LoginScreen(m_config, m_api));
 }

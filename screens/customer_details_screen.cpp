@@ -75,7 +75,7 @@ void CustomerDetailsScreen::setScale(double value)
         std::clamp(std::round(value * 100.0) / 100.0, AppConfig::kMinDashScale, AppConfig::kMaxDashScale);
     m_scale = clamped;
     emit scaleChanged();
-    saveScale(clamped);
+    run(saveScale(clamped));
 }
 
 QCoro::Task<> CustomerDetailsScreen::saveScale(double value)
@@ -89,5 +89,5 @@ QCoro::Task<> CustomerDetailsScreen::saveScale(double value)
 
 void CustomerDetailsScreen::close()
 {
-    stack().pop();
+    leave();
 }

@@ -61,7 +61,7 @@ void HomeScreen::copy(const QString &label, const QString &value)
 
 void HomeScreen::openCustomerDetails()
 {
-    if (m_call) openDetails();
+    if (m_call) run(openDetails());
 }
 
 QCoro::Task<> HomeScreen::openDetails()

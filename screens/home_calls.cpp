@@ -5,7 +5,7 @@
 
 void HomeScreen::transfer()
 {
-    if (!m_busy) transferDialog();
+    if (!m_busy) run(transferDialog());
 }
 
 QCoro::Task<> HomeScreen::transferDialog()

@@ -38,7 +38,7 @@ QCoro::Task<> HomeScreen::loadFormFor(CurrentCall call)
     const auto alive = this->alive();
     if (m_draftTimer.isActive()) {
         m_draftTimer.stop();
-        storeDraft(); // the replaced form's last keystrokes
+        run(storeDraft()); // the replaced form's last keystrokes
     }
     const quint64 generation = ++m_formGeneration;
     m_formCall = call;
@@ -83,7 +83,7 @@ void HomeScreen::setFormValue(const QString &fieldId, const QString &value)
 
 void HomeScreen::saveTabulacao()
 {
-    if (!m_saving) saveForm();
+    if (!m_saving) run(saveForm());
 }
 
 QCoro::Task<> HomeScreen::saveForm()

@@ -43,13 +43,13 @@ QCoro::Task<> HomeScreen::menuSheet()
 
 void HomeScreen::runMenuAction(const QString &action)
 {
-    if (!isShown()) return;
+    if (!isShown() || m_busy) return;
     if (action == QLatin1String("recoverPending"))
-        checkPending(true);
+        run(checkPending(true));
     else if (action == QLatin1String("updateApp"))
         UpdateFlow::start(Updater(m_config, m_api), this);
     else if (action == QLatin1String("switchAgent"))
-        trocarAgente();
+        run(trocarAgente());
 }
 
 bool HomeScreen::campaignFlagEnabled(const Json &choice, const char *flag)

@@ -7,9 +7,9 @@ void HomeScreen::togglePause()
 {
     if (m_busy) return;
     if (m_paused)
-        unpause();
+        run(unpause());
     else
-        pauseDialog();
+        run(pauseDialog());
 }
 
 QCoro::Task<> HomeScreen::pauseDialog()
@@ -57,7 +57,7 @@ QCoro::Task<> HomeScreen::unpause()
     } catch (const ApiException &e) {
         if (alive) {
             toast(e.message());
-            checkPending(false);
+            run(checkPending(false));
         }
     } catch (const std::exception &) {
     }

@@ -23,10 +23,10 @@ int scaled(int ms)
 HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
     : m_config(config), m_api(api), m_auth(std::move(auth)), m_agent(m_auth.agentNumber.value_or(QString()))
 {
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { refreshCall(); });
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { run(refreshCall()); });
     m_draftTimer.setSingleShot(true);
-    connect(&m_draftTimer, &QTimer::timeout, this, [this] { storeDraft(); });
-    connect(&m_perfTimer, &QTimer::timeout, this, [this] { loadPerf(); });
+    connect(&m_draftTimer, &QTimer::timeout, this, [this] { run(storeDraft()); });
+    connect(&m_perfTimer, &QTimer::timeout, this, [this] { run(loadPerf()); });
     connect(this, &Screen::shownChanged, this, [this] {
         if (!isShown()) dispose();
     });
@@ -49,9 +49,9 @@ void HomeScreen::start()
     m_started = true;
     m_textScale = m_config.dashScale();
     emit textScaleChanged();
-    loadDefaults();
-    startRealtime();
-    loadPerf();
+    run(loadDefaults());
+    run(startRealtime());
+    run(loadPerf());
     m_perfTimer.start(scaled(kPerfMs));
 }
 
@@ -92,7 +92,7 @@ void HomeScreen::startPolling()
 {
     if (m_disposed || m_leaving) return;
     m_pollTimer.start(scaled(kPollMs));
-    refreshCall();
+    run(refreshCall());
 }
 
 QCoro::Task<> HomeScreen::refreshCall()
@@ -120,12 +120,12 @@ void HomeScreen::onEccpStatus(const EccpAgentStatus &status)
             if (status.call->callid != m_lastEccpCallId) {
                 m_lastEccpCallId = status.call->callid;
                 popWindowToFront();
-                refreshCall();
+                run(refreshCall());
             }
         } else if (m_call || m_lastEccpCallId) {
             m_lastEccpCallId.reset();
             setCall(std::nullopt);
-            checkPending(false);
+            run(checkPending(false));
         }
         return;
     }
@@ -140,7 +140,7 @@ void HomeScreen::handleLoggedOut()
     stopFollowing();
     popWindowToFront();
     toast(QStringLiteral("Voce foi desconectado do callcenter."));
-    if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) stack().replace(next);
+    if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) replaceWith(next);
 }
 
 void HomeScreen::stopFollowing()
@@ -163,7 +163,7 @@ void HomeScreen::dispose()
     if (m_scriptOpen) WindowControl::instance().setSize(kConsoleWindow);
     if (m_draftTimer.isActive()) {
         m_draftTimer.stop();
-        storeDraft(); // keep what was typed last
+        run(storeDraft()); // keep what was typed last
     }
 }
 

@@ -92,7 +92,7 @@ public:
     Q_INVOKABLE void saveTabulacao();
     QCoro::Task<> saveForm();
     QCoro::Task<> checkPending(bool feedback = false);
-    Q_INVOKABLE void recoverPending() { checkPending(true); }
+    Q_INVOKABLE void recoverPending() { run(checkPending(true)); }
 
     // Pause and breaks (the page's buttons and shortcuts go through the invokables: nothing while busy)
     Q_INVOKABLE void togglePause();
@@ -116,7 +116,11 @@ public:
     QString perfTotal() const;
 
     // Menu: a sheet of tiles (a "menu" dialog request) answering the chosen tile's action key.
-    Q_INVOKABLE void openMenu() { menuSheet(); }
+    // Title-bar actions: nothing while an action runs.
+    Q_INVOKABLE void openMenu()
+    {
+        if (!m_busy) run(menuSheet());
+    }
     QCoro::Task<> menuSheet();
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
@@ -129,7 +133,10 @@ public:
     static std::optional<qint64> campaignChoiceId(const Json &choice);
 
     // Script panel
-    Q_INVOKABLE void toggleScriptPanel() { toggleScript(); }
+    Q_INVOKABLE void toggleScriptPanel()
+    {
+        if (!m_busy) run(toggleScript());
+    }
     QCoro::Task<> toggleScript();
     QCoro::Task<> loadScript(qint64 campaignId);
     Q_INVOKABLE void closeScript();

@@ -7,12 +7,12 @@
 
 void HomeScreen::hangUp()
 {
-    if (!m_busy) desligar();
+    if (!m_busy) run(desligar());
 }
 
 void HomeScreen::signOut()
 {
-    if (!m_busy) encerrar();
+    if (!m_busy) run(encerrar());
 }
 
 QCoro::Task<> HomeScreen::desligar()
@@ -20,17 +20,20 @@ QCoro::Task<> HomeScreen::desligar()
     const auto alive = this->alive();
     const std::optional<CurrentCall> call = m_call;
     setBusy(true);
+    bool hungUp = false;
     try {
         if (!call || !call->campaignId || !call->callId)
             co_await m_api.hangupAgentCall(m_auth.ramal.value_or(QString()));
         else
             co_await m_api.saveDisposition(*call->campaignId, *call->callId, call->isIncoming(), true);
+        hungUp = true;
     } catch (const std::exception &e) {
         if (alive) toast(QStringLiteral("Nao consegui desligar: ") + QString::fromUtf8(e.what()));
     }
     if (!alive) co_return;
     setBusy(false);
-    setCall(std::nullopt);
+    // A refused hang-up leaves the call up: its panel and actions stay.
+    if (hungUp) setCall(std::nullopt);
 }
 
 QCoro::Task<> HomeScreen::logOutOfCallCenter()
@@ -55,12 +58,13 @@ QCoro::Task<> HomeScreen::encerrar()
     co_await logOutOfCallCenter();
     stopFollowing();
     if (!alive) co_return;
-    if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) stack().replace(next);
+    if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) replaceWith(next);
 }
 
 QCoro::Task<> HomeScreen::trocarAgente()
 {
     const auto alive = this->alive();
+    setBusy(true);
     m_leaving = true;
     co_await logOutOfCallCenter();
     try {
@@ -69,5 +73,5 @@ QCoro::Task<> HomeScreen::trocarAgente()
     }
     stopFollowing();
     if (!alive) co_return;
-    if (Screen *next = makeLoginScreen(m_config, m_api)) stack().replace(next);
+    if (Screen *next = makeLoginScreen(m_config, m_api)) replaceWith(next);
 }

@@ -53,7 +53,7 @@ void LoginScreen::setError(const QString &error)
 void LoginScreen::login()
 {
     if (m_busy) return;
-    signIn(m_user.trimmed(), m_password);
+    run(signIn(m_user.trimmed(), m_password));
 }
 
 QCoro::Task<> LoginScreen::signIn(QString user, QString password)
@@ -63,10 +63,11 @@ QCoro::Task<> LoginScreen::signIn(QString user, QString password)
     setError({});
     try {
         const AuthResult auth = co_await m_api.authLogin(user, password);
+        if (!alive) co_return; // a departed screen stores nothing
         requireUsableProfile(auth);
         co_await m_config.saveSession(auth);
         if (!alive) co_return;
-        stack().replace(new ConnectScreen(m_config, m_api, auth));
+        replaceWith(new ConnectScreen(m_config, m_api, auth));
         co_return;
     } catch (const std::exception &e) {
         if (alive) setError(failureText(e, QStringLiteral("Falha no login: ")));
@@ -79,7 +80,7 @@ void LoginScreen::openConfig()
     // While a sign-in runs the connect screen is about to replace the top screen; the
     // configuration screen must not be that top.
     if (m_busy) return;
-    configure();
+    run(configure());
 }
 
 QCoro::Task<> LoginScreen::configure()

@@ -21,7 +21,7 @@ void SplashScreen::start()
 {
     if (m_started) return;
     m_started = true;
-    go();
+    run(go());
 }
 
 QCoro::Task<> SplashScreen::go()
@@ -35,5 +35,5 @@ QCoro::Task<> SplashScreen::go()
 
     m_apiSlot = std::make_unique<NorviApi>(m_config);
     const std::optional<AuthResult> session = m_config.isConfigured() ? m_session : std::nullopt;
-    if (Screen *next = firstScreenAfterSplash(m_config, *m_apiSlot, session)) stack().replace(next);
+    if (Screen *next = firstScreenAfterSplash(m_config, *m_apiSlot, session)) replaceWith(next);
 }

@@ -262,7 +262,8 @@ bool CallCenter::isAvailable(const SimAgent &agent) const
     return agent.loggedIn && !agent.pauseBreak && !agent.callId;
 }
 
-const SimCall &CallCenter::ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs)
+const SimCall &CallCenter::ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs,
+                                std::optional<QString> contactName)
 {
     SimAgent &agent = loggedInAgent(agentNumber);
     if (!isAvailable(agent))
@@ -277,6 +278,7 @@ const SimCall &CallCenter::ring(const QString &agentNumber, std::optional<qint64
     call.campaignId = campaignId;
     call.callType = (!c || c->inbound) ? QStringLiteral("incoming") : QStringLiteral("outgoing");
     call.customer = m_customers.next(c && !c->inbound);
+    if (contactName) call.customer.name = *contactName;
     call.channel = agent.external ? nextChannel(QStringLiteral("SIP/trunk"))
                                   : nextChannel(QStringLiteral("SIP/") + agent.ramal);
     call.uniqueId = QStringLiteral("%1.%2").arg(QDateTime::currentSecsSinceEpoch()).arg(m_channelSeq);

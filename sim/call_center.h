@@ -76,7 +76,9 @@ public:
     const SimCall *pendingCall(const QString &agentNumber) const;
 
     // Rings a call to a logged-in, available agent and connects it; no campaign = a plain queue call.
-    const SimCall &ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs);
+    // A call to the agent; `contactName` replaces the generated customer's name (demos and tests).
+    const SimCall &ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs,
+                        std::optional<QString> contactName = std::nullopt);
     bool isAvailable(const SimAgent &agent) const;
     void endCall(qint64 callId, const QString &reason);
 

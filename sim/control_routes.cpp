@@ -50,7 +50,8 @@ void addControlRoutes(RestRouter &router, CallCenter &center, EccpEngine &engine
         if (const Json *id = jsonMember(body, "campaign_id"))
             campaign = id->is_null() ? std::nullopt : parseInteger(jsonText(*id));
         const int durationMs = int(jsonOptionalInteger(body, "duration_ms").value_or(0));
-        return RestAnswer::data(callJson(center, center.ring(agentOf(body), campaign, durationMs)));
+        const std::optional<QString> name = jsonOptionalText(body, "contact_name");
+        return RestAnswer::data(callJson(center, center.ring(agentOf(body), campaign, durationMs, name)));
     });
 
     router.add("POST", "/hangup", [&center](const RestRequest &r) {

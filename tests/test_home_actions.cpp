@@ -276,11 +276,13 @@ private slots:
                            : ScriptedAnswer::json(
                                  Json::parse(R"({"data":[{"channel":"SIP/2001-0001","uniqueid":"u1"}]})")));
         c.backend.on("DELETE", "/norvi-api/channels/u1", ScriptedAnswer::json(Json::object()));
-        c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        // A refused hang-up leaves the call up, as the backend keeps reporting it.
+        if (!fails)
+            c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
         c.home->hangUp();
         QVERIFY(c.home->busy());
         QVERIFY(waitUntil([&] { return !c.home->busy(); }));
-        QVERIFY(!c.home->hasCall());
+        QCOMPARE(c.home->hasCall(), fails);
         if (withIds) {
             QCOMPARE(c.backend.requests("POST", disposition).value(0).body,
                      QByteArray(R"({"end_call":true})"));
@@ -294,6 +296,38 @@ private slots:
                                              : QString("Nao consegui desligar: PBX indisponivel"));
         else
             QVERIFY(c.notices.history().isEmpty());
+    }
+
+    // While a hang-up runs, the title bar and the menu start nothing ("Trocar agente" least of all).
+    void titleBarWaitsWhileAnActionRuns()
+    {
+        Console c;
+        c.open();
+        c.withCall();
+        ScriptedAnswer slow = ScriptedAnswer::json(Json::object());
+        slow.delayMs = 800;
+        c.backend.on("POST", "/norvi-api/campaigns/3/contacts/55/disposition", slow);
+        c.answer(QStringLiteral("switchAgent"));
+        c.home->hangUp();
+        QVERIFY(c.home->busy());
+        c.home->openMenu();
+        c.home->toggleScriptPanel();
+        c.home->runMenuAction(QStringLiteral("switchAgent"));
+        c.home->signOut();
+        c.home->transfer();
+        c.home->togglePause();
+        QVERIFY(waitUntil([&] { return !c.home->busy(); }));
+        QTest::qWait(100);
+        QCOMPARE(c.asked.size(), 0);
+        QCOMPARE(c.stack.top(), c.home);
+        QCOMPARE(c.backend.count("GET", "/norvi-api/mycampaigns"), 0);
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccbreaks"), 0);
+        QCOMPARE(c.liveBodies().size(), 0); // no logout
+
+        // Idle again: the menu opens.
+        c.home->openMenu();
+        QVERIFY(waitUntil([&] { return c.asked.size() == 1; }));
+        QCOMPARE(c.asked[0].value("kind").toString(), QString("menu"));
     }
 
     void signOutAsksFirst()

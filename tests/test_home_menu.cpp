@@ -334,7 +334,7 @@ private slots:
         c.home->toggleScriptPanel();
         QVERIFY(waitUntil([&] { return !c.home->scriptLoading(); }));
         QCOMPARE(m_window.size(), HomeScreen::kScriptWindow);
-        c.stack.replace(new Blank);
+        c.stack.replace(c.stack.top(), new Blank);
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
     }
 

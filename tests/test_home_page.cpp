@@ -79,6 +79,40 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(m_warnings->take(), QStringList());
     }
+
+    // Logged out elsewhere while the customer details are open: the connect page takes the
+    // console's place and the details' with it; nothing is left to go back to.
+    void replacingTheConsoleTakesThePagesAboveIt()
+    {
+        FakeBackend backend;
+        ConsoleWindow::serveIdle(backend);
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{
+            "call_id":77,"phone":"11955550123","contact_name":"Cliente Ficticio","fields":{"Cidade":"Curitiba"}}})")));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        ConsoleWindow console(std::move(t.config));
+        QVERIFY(console.open());
+        QQuickWindow *window = console.window;
+        NorviApp &app = console.app;
+        QVERIFY(waitUntil([&] { return console.home->hasCall(); }));
+        console.home->openCustomerDetails();
+        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "CIDADE"); }));
+        QCOMPARE(app.stack()->depth(), 2);
+
+        console.home->handleLoggedOut();
+        QCOMPARE(app.stack()->depth(), 1);
+        QCOMPARE(app.stack()->top()->page(), QString("ConnectPage"));
+        QQuickItem *pages = findVisual(window->contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickStackView");
+        });
+        QVERIFY(pages);
+        QVERIFY(waitUntil([&] { return pages->property("depth").toInt() == 1 && !pages->property("busy").toBool(); }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(100);
+        QCOMPARE(app.stack()->top()->page(), QString("ConnectPage"));
+        QCOMPARE(pages->property("depth").toInt(), 1);
+        QTest::qWait(300);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
 };
 
 int main(int argc, char *argv[])

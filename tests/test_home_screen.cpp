@@ -132,6 +132,31 @@ private slots:
         QCOMPARE(WindowControl::instance().popCount(), pops + 2);
     }
 
+    // The engine keeps reporting the call a refused hang-up left up: its panel and actions stay.
+    void refusedHangUpKeepsTheLiveCall()
+    {
+        HomeScreen::intervalScale() = kRealtimeScale;
+        FakeEccpEngine engine(eccpTestHost(135));
+        engine.setAccount("console", "s3cret");
+        engine.setAgentStatus(kChannel, "online");
+        HomeConsole c(eccpTestHost(135), std::pair{QString("console"), QString("s3cret")});
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
+        c.backend.on("POST", "/norvi-api/campaigns/3/contacts/55/disposition", refused("PBX ocupado"));
+        c.open();
+        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
+        engine.setAgentStatus(kChannel, "oncall", "55");
+        QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+
+        c.home->hangUp();
+        QVERIFY(waitUntil([&] { return !c.home->busy(); }));
+        QCOMPARE(c.lastNotice(), QString("Nao consegui desligar: PBX ocupado"));
+        const int polls = engine.count("getagentstatus");
+        QVERIFY(waitUntil([&] { return engine.count("getagentstatus") >= polls + 2; }));
+        QVERIFY(c.home->hasCall());
+        QCOMPARE(c.home->statusWord(), QString("EM CHAMADA"));
+        QVERIFY(!c.home->callRows().isEmpty());
+    }
+
     void callReportedByEngineButNotByBackend()
     {
         HomeScreen::intervalScale() = kRealtimeScale;

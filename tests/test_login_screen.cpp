@@ -104,6 +104,10 @@ void TestLoginScreen::refusals_data()
                                  << QByteArray("text/html") << "Resposta invalida do servidor (HTTP 200)";
     QTest::newRow("no extension") << body(profile({{"ramal", nullptr}})) << 200 << json
                                   << "Seu usuario nao tem ramal associado no perfil (Perfil PBX).";
+    QTest::newRow("blank extension") << body(profile({{"ramal", ""}})) << 200 << json
+                                     << "Seu usuario nao tem ramal associado no perfil (Perfil PBX).";
+    QTest::newRow("extension of spaces") << body(profile({{"ramal", "  "}})) << 200 << json
+                                         << "Seu usuario nao tem ramal associado no perfil (Perfil PBX).";
     QTest::newRow("no data at all") << QByteArray(R"({"ok":true})") << 200 << json
                                     << "Seu usuario nao tem ramal associado no perfil (Perfil PBX).";
     QTest::newRow("inactive with reason")

@@ -75,6 +75,10 @@ private slots:
         QVERIFY(!r.description);
         QVERIFY(!r.reason);
 
+        // A blank extension, also in a session an earlier version stored, is no extension.
+        QVERIFY(!AuthResult::fromJson(parse(R"({"ramal":""})")).ramal);
+        QVERIFY(!AuthResult::fromJson(parse(R"({"ramal":" "})")).ramal);
+
         const AuthResult empty = AuthResult::fromJson(Json::object());
         QCOMPARE(empty.username, QString());
         QVERIFY(empty.groups.isEmpty());

@@ -26,7 +26,7 @@ ModalDialog {
         return rows
     }
 
-    header: Label {
+    header: PlainLabel {
         text: dialog.request ? dialog.request.params.title : ""
         font.pixelSize: 18
         font.bold: true
@@ -59,7 +59,7 @@ ModalDialog {
             Component.onCompleted: forceActiveFocus()
         }
 
-        Label {
+        PlainLabel {
             objectName: "breaksEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -102,13 +102,13 @@ ModalDialog {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: row.item.name
                             font.weight: 600
                             elide: Text.ElideRight
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             visible: row.item.description !== ""
                             text: row.item.description

@@ -10,7 +10,7 @@ ColumnLayout {
     property HomeScreen screen
     spacing: 6
 
-    Label {
+    PlainLabel {
         text: "Dados do cliente"
         font.pixelSize: 16
         font.bold: true
@@ -26,14 +26,14 @@ ColumnLayout {
             padding: 6
             contentItem: RowLayout {
                 spacing: 8
-                Label {
+                PlainLabel {
                     Layout.preferredWidth: 118
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.modelData.label
                     color: Qt.rgba(0, 0, 0, 0.54)
                     font.pixelSize: 0.92 * 14 * panel.screen.textScale
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.modelData.value

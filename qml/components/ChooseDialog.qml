@@ -12,10 +12,16 @@ ModalDialog {
         clip: true
         model: dialog.request ? dialog.request.params.options : []
         delegate: ItemDelegate {
+            id: option
             required property string modelData
             required property int index
             width: ListView.view.width
             text: modelData
+            contentItem: PlainLabel {
+                text: option.text
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
             Accessible.onPressAction: clicked()
             onClicked: dialog.request.resolve(index)
         }

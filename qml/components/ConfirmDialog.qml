@@ -6,7 +6,7 @@ ModalDialog {
     id: dialog
     title: request ? request.params.title : ""
 
-    Label {
+    PlainLabel {
         width: parent.width
         text: dialog.request ? dialog.request.params.text : ""
         wrapMode: Text.Wrap

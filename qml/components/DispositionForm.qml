@@ -24,14 +24,14 @@ Rectangle {
         RowLayout {
             spacing: 8
             Icon { glyph: "\ue873"; size: 20; color: Theme.primary }
-            Label {
+            PlainLabel {
                 text: "Formulario da chamada"
                 font.bold: true
                 font.pixelSize: 15
                 Accessible.role: Accessible.Heading
             }
         }
-        Label {
+        PlainLabel {
             text: "Preencha e salve a tabulacao."
             font.pixelSize: 12
             opacity: 0.6
@@ -55,7 +55,7 @@ Rectangle {
 
                 Component {
                     id: labelField
-                    Label {
+                    PlainLabel {
                         text: fieldLoader.modelData.label
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -65,13 +65,26 @@ Rectangle {
                     id: listField
                     ColumnLayout {
                         spacing: 0
-                        Label { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7 }
+                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7 }
                         ComboBox {
                             objectName: "formField_" + fieldLoader.modelData.id
                             Layout.fillWidth: true
                             model: fieldLoader.modelData.options
                             currentIndex: model.indexOf(box.screen.formValues[fieldLoader.modelData.id] ?? "")
                             onActivated: index => box.screen.setFormValue(fieldLoader.modelData.id, textAt(index))
+                            delegate: ItemDelegate {
+                                id: option
+                                required property string modelData
+                                required property int index
+                                width: ListView.view ? ListView.view.width : implicitWidth
+                                text: modelData
+                                highlighted: ListView.view ? ListView.view.currentIndex === index : false
+                                contentItem: PlainLabel {
+                                    text: option.text
+                                    elide: Text.ElideRight
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
                             Accessible.name: fieldLoader.modelData.label
                         }
                     }
@@ -125,7 +138,7 @@ Rectangle {
                     Icon { anchors.centerIn: parent; glyph: "\ue161"; size: 20; color: "white"; visible: !box.screen.saving }
                     BusyIndicator { anchors.fill: parent; running: box.screen.saving; visible: running; Material.accent: "white" }
                 }
-                Label { text: saveButton.text; color: "white"; font: saveButton.font; anchors.verticalCenter: parent.verticalCenter }
+                PlainLabel { text: saveButton.text; color: "white"; font: saveButton.font; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
             onClicked: box.screen.saveTabulacao()

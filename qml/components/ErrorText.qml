@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Norvi
 
 // A failure told on the page, in red; hidden while there is none.
-Label {
+PlainLabel {
     visible: text !== ""
     color: Theme.error
     wrapMode: Text.Wrap

@@ -19,7 +19,7 @@ ColumnLayout {
 
     spacing: 0
 
-    Label {
+    PlainLabel {
         text: root.label
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -37,7 +37,7 @@ ColumnLayout {
         onAccepted: root.accepted()
         onTextEdited: root.edited(text)
     }
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         visible: root.helper !== ""
         text: root.helper

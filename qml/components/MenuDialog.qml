@@ -61,7 +61,7 @@ Popup {
                 color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 0.10)
                 Icon { anchors.centerIn: parent; glyph: tile.modelData.glyph; size: 24; color: tile.tint }
             }
-            Label {
+            PlainLabel {
                 width: tile.width
                 text: tile.text
                 font.pointSize: 11.5 * 0.75
@@ -102,7 +102,7 @@ Popup {
                     rightPadding: 16
                     topPadding: 10
                     spacing: 6
-                    Label {
+                    PlainLabel {
                         text: modelData.title.toUpperCase()
                         font.pixelSize: 11
                         font.bold: true

@@ -14,5 +14,15 @@ Dialog {
     focus: true
     visible: request !== null
     closePolicy: Popup.CloseOnPressOutside
+    // Titles may carry backend text: drawn plain, like every label.
+    header: PlainLabel {
+        text: dialog.title
+        visible: dialog.title !== ""
+        elide: Text.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
     onClosed: if (request) request.dismiss()
 }

@@ -37,7 +37,7 @@ Button {
             size: 18
             color: button.shownColor
         }
-        Label {
+        PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font: button.font

@@ -48,7 +48,7 @@ Button {
                     visible: running
                 }
             }
-            Label {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -42,8 +42,8 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Label { text: "Script"; font.bold: true; font.pixelSize: 15; Accessible.role: Accessible.Heading }
-                    Label {
+                    PlainLabel { text: "Script"; font.bold: true; font.pixelSize: 15; Accessible.role: Accessible.Heading }
+                    PlainLabel {
                         objectName: "scriptTitle"
                         Layout.fillWidth: true
                         visible: panel.screen.scriptTitle !== ""
@@ -72,7 +72,7 @@ Rectangle {
                 visible: panel.screen.scriptLoading
                 running: visible
             }
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 visible: !panel.screen.scriptLoading && !panel.screen.scriptHasText
                 text: "Sem script nesta campanha."

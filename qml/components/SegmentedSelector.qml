@@ -71,7 +71,7 @@ Item {
                             size: 18
                             color: part.checked ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
                         }
-                        Label {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: part.modelData.label
                             font.weight: Font.Medium

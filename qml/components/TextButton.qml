@@ -19,7 +19,7 @@ ToolButton {
             size: 20
             color: button.color
         }
-        Label {
+        PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font: button.font

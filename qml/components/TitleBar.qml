@@ -31,7 +31,7 @@ ToolBar {
             color: Theme.onPrimary
             onClicked: bar.back()
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: bar.title
             elide: Text.ElideRight

@@ -15,7 +15,7 @@ Rectangle {
     z: 1000
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
-    Label {
+    PlainLabel {
         id: label
         anchors.centerIn: parent
         width: parent.width - 40

@@ -17,7 +17,7 @@ ModalDialog {
         width: parent.width
         spacing: 8
 
-        Label {
+        PlainLabel {
             text: dialog.request ? dialog.request.params.caption : ""
             font.pixelSize: 12
             opacity: 0.7
@@ -42,7 +42,7 @@ ModalDialog {
             Accessible.name: text
             Accessible.onPressAction: toggle()
         }
-        Label {
+        PlainLabel {
             objectName: "transferMode"
             Layout.leftMargin: 8
             text: dialog.request ? (attended.checked ? dialog.request.params.attendedText

@@ -14,13 +14,13 @@ ModalDialog {
         width: parent.width
         spacing: 10
 
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: dialog.params.heading || ""
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Label {
+        PlainLabel {
             visible: notesBox.visible
             text: dialog.params.notesHeading || ""
             font.bold: true
@@ -37,7 +37,7 @@ ModalDialog {
                 anchors.margins: 10
                 clip: true
                 contentWidth: availableWidth
-                Label {
+                PlainLabel {
                     id: notesText
                     width: parent.width
                     text: dialog.params.notes || ""
@@ -46,7 +46,7 @@ ModalDialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: dialog.params.question || ""
             color: "#6B6B6B"

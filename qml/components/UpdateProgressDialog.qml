@@ -29,14 +29,14 @@ ModalDialog {
                 color: Theme.onPrimary
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: dialog.progress ? dialog.progress.title : ""
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: dialog.progress ? dialog.progress.status : ""
             color: "#6B6B6B"
@@ -77,7 +77,7 @@ ModalDialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             id: percent
             Layout.alignment: Qt.AlignHCenter
             text: dialog.progress ? dialog.progress.percentText : "..."

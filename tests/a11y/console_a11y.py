@@ -1,0 +1,281 @@
+#!/usr/bin/python3
+"""The real console beside the real simulator, driven as an agent would: through the
+accessibility bridge (AT-SPI, what a screen reader reads) and the keyboard, on a private X
+display. Run inside a session bus with an unlocked keyring (tests/run_with_keyring.sh).
+
+Checks: every control on the sign-in screens and the console has a name a screen reader reads
+(password fields included); backend text with markup is shown as text and nothing it names is
+fetched; a refused hang-up leaves the call up; the title-bar buttons are disabled while an
+action runs; being logged out elsewhere while the customer details are open leaves only the
+connect screen.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import pyatspi
+
+HOST = "127.0.0.47"
+PORT = 18747
+BASE = "http://%s:%d" % (HOST, PORT)
+KEY = "norvi-demo-key"
+
+INTERACTIVE = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+    pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON,
+}
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok     " if condition else "FAILED ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def wait_for(condition, seconds=20.0, step=0.2):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except Exception:  # a node can vanish while it is read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(step)
+
+
+def control(method, path, body=None):
+    data = json.dumps(body).encode() if body is not None else None
+    request = urllib.request.Request(BASE + "/control" + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.loads(answer.read().decode() or "{}")
+
+
+class Desktop:
+    def __init__(self, console, sim):
+        self.home = tempfile.mkdtemp(prefix="norvi-a11y-")
+        self.display = None
+        self.procs = []
+        for n in range(140, 180):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+                self.display = ":%d" % n
+                break
+        self.xvfb = self.start(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
+        self.sim = self.start([sim, "--host", HOST, "--http-port", str(PORT), "--no-generator",
+                               "--pin-wait-ms", "300"])
+        wait_for(lambda: control("GET", "/state"), 15)
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "HOME": self.home, "XDG_CONFIG_HOME": self.home + "/config"})
+        env.pop("QT_QUICK_BACKEND", None)
+        self.console = self.start([console], env=env)
+
+    def start(self, args, env=None):
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return proc
+
+    def key(self, *keys):
+        window = subprocess.run(["xdotool", "search", "--pid", str(self.console.pid), "--onlyvisible",
+                                 "--name", "NORVI"], env={**os.environ, "DISPLAY": self.display},
+                                capture_output=True, text=True).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]],
+                           env={**os.environ, "DISPLAY": self.display}, capture_output=True)
+        subprocess.run(["xdotool", "key", "--delay", "40", *keys], env={**os.environ, "DISPLAY": self.display})
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env={**os.environ, "DISPLAY": self.display})
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def shown(app):
+    return [n for n in walk(app) if showing(n)]
+
+
+def find(app, name, roles=None):
+    for node in shown(app):
+        if node.name == name and (roles is None or node.getRole() in roles):
+            return node
+    return None
+
+
+def find_text(app, text):
+    return find(app, text) or next((n for n in shown(app) if text in (n.name or "")), None)
+
+
+def enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("press", "Press", "click", "toggle", "Toggle"):
+            return action.doAction(i)
+    return action.doAction(0)
+
+
+def unnamed_controls(app):
+    return ["%s at %s" % (n.getRoleName(), n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+            for n in shown(app) if n.getRole() in INTERACTIVE and not (n.name or "").strip()]
+
+
+def fill(desktop, app, name, text, roles):
+    field = wait_for(lambda: find(app, name, roles), 10)
+    if not check(field is not None, "field \"%s\" found by its name" % name):
+        return
+    field.queryComponent().grabFocus()
+    desktop.key("ctrl+a", "BackSpace")
+    desktop.type(text)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--console", required=True)
+    parser.add_argument("--sim", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print("missing tool: " + tool)
+            return 1
+
+    desktop = Desktop(args.console, args.sim)
+    try:
+        app = wait_for(lambda: application(desktop.console.pid), 30)
+        if not check(app is not None, "the console is on the accessibility bus"):
+            return 1
+        password = {pyatspi.ROLE_PASSWORD_TEXT}
+        text = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY}
+
+        # First run: the configuration screen.
+        check(wait_for(lambda: find(app, "URL do sistema", text), 30) is not None, "configuration screen shown")
+        for name in ("Chave de API (X-API-Key)", "Senha ECCP"):
+            check(find(app, name, password) is not None, "password field named \"%s\"" % name)
+        check(unnamed_controls(app) == [], "every control of the configuration screen has a name: %s"
+              % unnamed_controls(app))
+        fill(desktop, app, "URL do sistema", BASE, text)
+        fill(desktop, app, "Chave de API (X-API-Key)", KEY, password)
+        fill(desktop, app, "Usuario ECCP", "norvi-console", text)
+        fill(desktop, app, "Senha ECCP", "eccp-demo", password)
+        desktop.key("Return")
+        save = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                      and n.name.startswith("Salvar")), None), 5)
+        if save is not None and find(app, "URL do sistema", text):
+            press(save)
+
+        # Sign in.
+        check(wait_for(lambda: find(app, "Senha", password), 30) is not None, "password field named \"Senha\"")
+        check(unnamed_controls(app) == [], "every control of the login screen has a name: %s"
+              % unnamed_controls(app))
+        fill(desktop, app, "Usuario", "agente.demo", text)
+        fill(desktop, app, "Senha", "demo1234", password)
+        desktop.key("Return")
+
+        # Connect on the desk phone.
+        connect = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                         and n.name.startswith("Entrar no ramal")), None), 30)
+        if not check(connect is not None, "connect screen shown"):
+            return 1
+        check(unnamed_controls(app) == [], "every control of the connect screen has a name: %s"
+              % unnamed_controls(app))
+        press(connect)
+        menu = wait_for(lambda: find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}), 40)
+        if not check(menu is not None, "console shown"):
+            return 1
+        check(wait_for(lambda: find_text(app, "DISPONIVEL"), 20) is not None, "agent available")
+        check(unnamed_controls(app) == [], "every control of the console has a name: %s" % unnamed_controls(app))
+
+        # A call whose customer name holds markup.
+        name = '<img src="%s/norvi-api/img/pop.png"><b>Cliente Marcado</b>' % BASE
+        control("POST", "/ring", {"agent": "9001", "contact_name": name})
+        check(wait_for(lambda: find_text(app, name), 20) is not None, "markup in the customer's name shown as text")
+        hang_up = wait_for(lambda: find(app, "Desligar, atalho F8", {pyatspi.ROLE_PUSH_BUTTON}) or
+                           find_text(app, "Desligar"), 10)
+        check(hang_up is not None, "hang-up button shown during the call")
+        requests = control("GET", "/requests").get("data", [])
+        check(not [r for r in requests if "/img/" in json.dumps(r)], "nothing the markup names was fetched")
+        check(unnamed_controls(app) == [], "every control of the console during a call has a name: %s"
+              % unnamed_controls(app))
+
+        # A refused hang-up leaves the call up; the title bar waits while it runs.
+        control("POST", "/backend", {"delay_ms": 1500, "error_status": 500, "error_message": "PBX ocupado",
+                                     "path": "/campaigns/", "count": 1})
+        desktop.key("F8")
+        check(wait_for(lambda: not enabled(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON})), 5) is not None,
+              "\"Menu\" disabled while the hang-up runs")
+        check(wait_for(lambda: find_text(app, "Nao consegui desligar: PBX ocupado"), 10) is not None,
+              "refused hang-up told")
+        time.sleep(3)  # two status periods of the engine
+        check(find_text(app, name) is not None, "the call's data still shown after the refused hang-up")
+        check(wait_for(lambda: enabled(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON})), 5) is not None,
+              "\"Menu\" enabled again")
+        check(find_text(app, "EM CHAMADA") is not None, "status still \"EM CHAMADA\"")
+
+        # Logged out elsewhere while the customer details are open.
+        details = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                         and n.name.startswith("Ver dados do cliente")), None), 10)
+        if check(details is not None, "customer details button shown"):
+            press(details)
+            check(wait_for(lambda: find_text(app, "CLIENTE MARCADO") or find_text(app, "NOME"), 10) is not None,
+                  "customer details shown")
+        control("POST", "/logout", {"agent": "9001"})
+        connect = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                         and n.name.startswith("Entrar no ramal")), None), 20)
+        check(connect is not None, "connect screen shown after being logged out elsewhere")
+        desktop.key("Escape")
+        time.sleep(1.5)
+        check(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}) is None, "no console left under the connect screen")
+        check(wait_for(lambda: control("GET", "/state").get("data", {}).get("eccp_clients") == 0, 10)
+              is not None, "the old console stopped following the agent")
+    finally:
+        desktop.stop()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
