@@ -18,6 +18,7 @@ class DialogRequest : public QObject
     QML_UNCREATABLE("made by Dialogs")
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QVariantMap params READ params CONSTANT)
+    Q_PROPERTY(bool dismissable READ isDismissable CONSTANT)
 
 public:
     DialogRequest(QString kind, QVariantMap params, QObject *parent = nullptr);
@@ -25,6 +26,9 @@ public:
     QString kind() const { return m_kind; }
     QVariantMap params() const { return m_params; }
     bool isSettled() const { return m_settled; }
+    // False when the params say "dismissable": false, for a dialog that only its own flow closes:
+    // Escape and a click outside then leave it open.
+    bool isDismissable() const { return m_dismissable; }
 
     // The agent's answer; an invalid QVariant means dismissed.
     Q_INVOKABLE void resolve(const QVariant &answer);
@@ -37,6 +41,7 @@ private:
     QString m_kind;
     QVariantMap m_params;
     bool m_settled = false;
+    bool m_dismissable = true;
 };
 
 class Dialogs : public QObject
@@ -67,7 +72,7 @@ public:
     QList<QObject *> openRequests() const;
     int count() const { return int(m_open.size()); }
     DialogRequest *top() const { return m_open.isEmpty() ? nullptr : m_open.back(); }
-    // Escape: dismisses the top request; false when none is open.
+    // Escape: dismisses the top request unless it is not dismissable; false when none is open.
     Q_INVOKABLE bool dismissTop();
 
     // Tests answer requests here, synchronously or later.
