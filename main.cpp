@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QQuickStyle>
 #include <clocale>
 
@@ -45,7 +46,16 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     SingleInstance guard;
-    if (!guard.ensure()) return 0;
+    switch (guard.ensure()) {
+    case SingleInstance::Start::First:
+        break;
+    case SingleInstance::Start::AlreadyRunning:
+        return 0;
+    case SingleInstance::Start::PortTaken:
+        // Leaving in silence would look like a console that never starts.
+        QMessageBox::critical(nullptr, NorviApp::title(), SingleInstance::portTakenMessage());
+        return 1;
+    }
     // Connected before start-up finishes so a knock during loading is not lost.
     QObject::connect(&guard, &SingleInstance::showRequested, &application, [] { popWindowToFront(); });
 

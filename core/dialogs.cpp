@@ -4,7 +4,8 @@
 #include <QPointer>
 
 DialogRequest::DialogRequest(QString kind, QVariantMap params, QObject *owner, QObject *parent)
-    : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params)), m_owner(owner)
+    : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params)), m_owner(owner),
+      m_dismissable(m_params.value(QStringLiteral("dismissable"), true).toBool())
 {
 }
 
@@ -28,7 +29,7 @@ QList<QObject *> Dialogs::openRequests() const
 bool Dialogs::dismissTop()
 {
     if (m_open.isEmpty()) return false;
-    m_open.back()->dismiss();
+    if (m_open.back()->isDismissable()) m_open.back()->dismiss();
     return true;
 }
 

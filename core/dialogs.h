@@ -19,6 +19,7 @@ class DialogRequest : public QObject
     QML_UNCREATABLE("made by Dialogs")
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QVariantMap params READ params CONSTANT)
+    Q_PROPERTY(bool dismissable READ isDismissable CONSTANT)
 
 public:
     DialogRequest(QString kind, QVariantMap params, QObject *owner, QObject *parent = nullptr);
@@ -28,6 +29,9 @@ public:
     bool isSettled() const { return m_settled; }
     // The screen that asked; the request is dismissed when it leaves. None for app-wide requests.
     QObject *owner() const { return m_owner; }
+    // False when the params say "dismissable": false, for a dialog that only its own flow closes:
+    // Escape and a click outside then leave it open.
+    bool isDismissable() const { return m_dismissable; }
 
     // The agent's answer; an invalid QVariant means dismissed.
     Q_INVOKABLE void resolve(const QVariant &answer);
@@ -41,6 +45,7 @@ private:
     QVariantMap m_params;
     QPointer<QObject> m_owner;
     bool m_settled = false;
+    bool m_dismissable = true;
 };
 
 class Dialogs : public QObject
@@ -75,7 +80,7 @@ public:
     QList<QObject *> openRequests() const;
     int count() const { return int(m_open.size()); }
     DialogRequest *top() const { return m_open.isEmpty() ? nullptr : m_open.back(); }
-    // Escape: dismisses the top request; false when none is open.
+    // Escape: dismisses the top request unless it is not dismissable; false when none is open.
     Q_INVOKABLE bool dismissTop();
 
     // Tests answer requests here, synchronously or later.

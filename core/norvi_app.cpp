@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
@@ -85,9 +86,21 @@ void NorviApp::start(bool showWindow)
     m_stack->open(new SplashScreen(*m_config, m_session, m_api));
 }
 
+std::function<bool()> &NorviApp::trayHost()
+{
+    static std::function<bool()> host = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    return host;
+}
+
+bool NorviApp::hasTray() const
+{
+    // Asked again at every close: a tray host that went away cannot bring the window back.
+    return m_tray && trayHost()();
+}
+
 void NorviApp::initTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return; // no tray host: run on without one
+    if (!trayHost()()) return; // no tray host: run on without one
     m_tray = std::make_unique<QSystemTrayIcon>(QIcon(assetsDir() + QStringLiteral("/app_icon.ico")));
     m_tray->setToolTip(title());
     m_trayMenu = std::make_unique<QMenu>();
@@ -114,7 +127,32 @@ void NorviApp::escape()
 
 void NorviApp::onWindowClose()
 {
-    if (m_preventClose && m_window) m_window->hide();
+    if (!m_preventClose || !m_window) return;
+    if (hasTray())
+        m_window->hide();
+    else
+        askOnClose(); // runs on its own; a second close while it asks is ignored
+}
+
+QCoro::Task<> NorviApp::askOnClose()
+{
+    if (m_askingClose) co_return;
+    m_askingClose = true;
+    QPointer self(this);
+    QVariantMap params{{QStringLiteral("title"), QStringLiteral("Fechar")},
+                       {QStringLiteral("text"),
+                        QStringLiteral("Sem bandeja do sistema: minimizar mantem o console aberto.")},
+                       {QStringLiteral("okLabel"), QStringLiteral("Sair")},
+                       {QStringLiteral("cancelLabel"), QStringLiteral("Minimizar")}};
+    QString kind = QStringLiteral("confirm");
+    const QVariant answer = co_await m_dialogs->ask(std::move(kind), std::move(params));
+    if (!self) co_return;
+    m_askingClose = false;
+    if (!answer.isValid()) co_return; // dismissed: the window stays as it was
+    if (answer.toBool())
+        onTrayMenuItemClick(QStringLiteral("exit")); // the same road as the tray's "Sair"
+    else if (m_window)
+        m_window->showMinimized();
 }
 
 void NorviApp::onTrayIconMouseDown()

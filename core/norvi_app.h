@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -60,7 +61,11 @@ public:
     // Escape: the top dialog or sheet, else the top pushed screen; never the bottom screen.
     Q_INVOKABLE void escape();
 
-    // Tray and window events.
+    // Whether a tray host can show the icon; by default the platform says. Tests replace it.
+    static std::function<bool()> &trayHost();
+
+    // Tray and window events. Closing hides the window into the tray; with no tray to bring it
+    // back, it asks whether to leave or minimise instead.
     void onWindowClose();
     void onTrayIconMouseDown();
     void onTrayMenuItemClick(const QString &key);
@@ -77,6 +82,8 @@ protected:
 
 private:
     void initTray();
+    bool hasTray() const;
+    QCoro::Task<> askOnClose();
 
     std::unique_ptr<AppConfig> m_config;
     std::optional<AuthResult> m_session;
@@ -89,4 +96,5 @@ private:
     std::unique_ptr<QMenu> m_trayMenu;
     QQuickWindow *m_window = nullptr;
     bool m_preventClose = false;
+    bool m_askingClose = false;
 };

@@ -7,6 +7,28 @@
 
 #include <QtMath>
 
+namespace {
+
+// The process-wide flow slot, held for as long as one flow runs.
+class FlowSlot
+{
+public:
+    explicit FlowSlot(bool &running) : m_running(running), m_held(!running) { m_running = true; }
+    ~FlowSlot()
+    {
+        if (m_held) m_running = false;
+    }
+    FlowSlot(const FlowSlot &) = delete;
+    FlowSlot &operator=(const FlowSlot &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    bool &m_running;
+    bool m_held;
+};
+
+} // namespace
+
 QString UpdateProgress::percentText() const
 {
     if (m_value <= 0) return QStringLiteral("...");
@@ -67,6 +89,8 @@ QVariantMap UpdateFlow::offerParams(const UpdateInfo &info)
 
 QCoro::Task<> UpdateFlow::checkOn(UpdateFlow flow, QPointer<Screen> screen)
 {
+    const FlowSlot slot(s_running);
+    if (!slot.held()) co_return;
     std::optional<UpdateInfo> info;
     try {
         info = co_await flow.m_updater.check();
@@ -89,10 +113,17 @@ QCoro::Task<> UpdateFlow::checkOn(UpdateFlow flow, QPointer<Screen> screen)
     // Only the "Atualizar" button answers yes; any other way of closing is a no.
     if (answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
     UpdateInfo offered = std::move(*info);
-    co_await downloadOn(std::move(flow), screen, std::move(offered));
+    co_await download(std::move(flow), screen, std::move(offered));
 }
 
 QCoro::Task<> UpdateFlow::downloadOn(UpdateFlow flow, QPointer<Screen> screen, UpdateInfo info)
+{
+    const FlowSlot slot(s_running);
+    if (!slot.held()) co_return;
+    co_await download(std::move(flow), screen, std::move(info));
+}
+
+QCoro::Task<> UpdateFlow::download(UpdateFlow flow, QPointer<Screen> screen, UpdateInfo info)
 {
     if (!screen || !screen->isShown()) co_return;
     Dialogs &dialogs = screen->dialogs().all(); // the progress dialog belongs to the flow, not the screen
@@ -105,12 +136,14 @@ QCoro::Task<> UpdateFlow::downloadOn(UpdateFlow flow, QPointer<Screen> screen, U
     progress->setValue(0);
     progress->setStatus(QStringLiteral("Baixando a nova versao..."));
 
-    // The dialog stays open while the download runs; the flow closes it itself on failure.
+    // The dialog stays open while the download runs, whatever the agent presses: a second
+    // "Atualizar" must not be reachable. The flow closes it itself on failure.
     QPointer<DialogRequest> request;
     const auto grab = QObject::connect(&dialogs, &Dialogs::requested, progress, [&request](DialogRequest *r) {
         if (!request) request = r;
     });
-    QVariantMap params{{QStringLiteral("progress"), QVariant::fromValue<QObject *>(progress)}};
+    QVariantMap params{{QStringLiteral("progress"), QVariant::fromValue<QObject *>(progress)},
+                       {QStringLiteral("dismissable"), false}};
     dialogs.ask(kProgressKind, std::move(params)); // not awaited: it ends when the flow closes it
     QObject::disconnect(grab);
 

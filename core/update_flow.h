@@ -56,9 +56,11 @@ public:
     static void start(Updater updater, Screen *screen);
 
     // Check, offer, and on "Atualizar" the download. Each flow runs on its own copy of this
-    // object, so the caller need not keep it.
+    // object, so the caller need not keep it. One flow at a time in the process: a check while
+    // another flow runs does nothing, so a second download never writes over the first's file.
     QCoro::Task<> check(QPointer<Screen> screen) const;
     // The download with its progress dialog; returns only when it failed (success ends the process).
+    // Ignored, like a check, while another flow runs.
     QCoro::Task<> windowsUpdate(QPointer<Screen> screen, UpdateInfo info) const;
     // A 4-second notice on the screen, when it is still shown.
     static void snack(Screen *screen, const QString &text);
@@ -68,7 +70,9 @@ public:
 private:
     static QCoro::Task<> checkOn(UpdateFlow flow, QPointer<Screen> screen);
     static QCoro::Task<> downloadOn(UpdateFlow flow, QPointer<Screen> screen, UpdateInfo info);
+    static QCoro::Task<> download(UpdateFlow flow, QPointer<Screen> screen, UpdateInfo info);
     static QVariantMap offerParams(const UpdateInfo &info);
 
+    static inline bool s_running = false;
     Updater m_updater;
 };

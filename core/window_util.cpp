@@ -1,7 +1,12 @@
 #include "window_util.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
+
+#ifdef Q_OS_WIN
+#include <QtGui/private/qguiapplication_p.h>
+#endif
 
 // Off by default; the shell test switches it on to see the window come forward.
 Q_LOGGING_CATEGORY(lcShell, "norvi.shell", QtWarningMsg)
@@ -10,6 +15,18 @@ WindowControl &WindowControl::instance()
 {
     static WindowControl control;
     return control;
+}
+
+void WindowControl::setWindow(QWindow *window)
+{
+    m_window = window;
+#ifdef Q_OS_WIN
+    // Windows lets a program in the background only flash its taskbar button; a new call must
+    // really bring the console to the front.
+    using QNativeInterface::Private::QWindowsApplication;
+    if (auto *windows = qGuiApp->nativeInterface<QWindowsApplication>())
+        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
+#endif
 }
 
 void centreWindow(QWindow *window)

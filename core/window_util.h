@@ -14,7 +14,7 @@ class WindowControl : public QObject
 public:
     static WindowControl &instance();
 
-    void setWindow(QWindow *window) { m_window = window; }
+    void setWindow(QWindow *window);
     QWindow *window() const { return m_window; }
 
     // Show, centre, focus.

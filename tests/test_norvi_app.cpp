@@ -1,7 +1,9 @@
 // The window shell in process: the QML window and splash page load without warnings, Escape
-// closes dialogs and pushed screens but never the bottom screen, closing hides, and the theme.
+// closes dialogs and pushed screens but never the bottom screen, closing hides into the tray or,
+// with no tray, asks, and the theme.
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "splash_screen.h"
 #include "test_support.h"
 #include "theme.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestNorviApp : public QObject
@@ -19,12 +22,14 @@ class TestNorviApp : public QObject
     std::unique_ptr<QmlWarnings> m_warningsHolder;
     QmlWarnings &warnings() { return *m_warningsHolder; }
     std::unique_ptr<NorviApp> m_app;
+    bool m_trayHost = true; // a tray icon is made at start; the close tests take the host away
 
 private slots:
     void initTestCase()
     {
         m_warningsHolder = std::make_unique<QmlWarnings>(); // after QTest installed its own handler
         SplashScreen::showMs() = 60 * 60 * 1000;            // stay on the splash for these tests
+        NorviApp::trayHost() = [this] { return m_trayHost; };
         TestConfig t;
         m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
         m_app->start(true);
@@ -131,6 +136,66 @@ private slots:
         }));
         QVERIFY(theme->primaryContainer() != before);
         QCOMPARE(theme->primary(), QColor(0xFFEA580C));
+    }
+
+    // Last: its final row leaves the application. Without a tray nothing could show a hidden
+    // window again, so closing asks; "Minimizar" minimises, Escape leaves the window as it was,
+    // "Sair" leaves like the tray's "Sair". The console runs on until then.
+    void closeWithoutTray_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("Minimizar") << "Minimizar" << true << false;
+        QTest::newRow("Escape") << "Escape" << false << false;
+        QTest::newRow("Sair") << "Sair" << false << true;
+    }
+
+    void closeWithoutTray()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, minimised);
+        QFETCH(bool, quits);
+        QQuickWindow *window = m_app->window();
+        popWindowToFront();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        m_trayHost = false;
+        QSignalSpy quitting(m_app.get(), &NorviApp::quitting);
+
+        window->close();
+        QVERIFY(waitUntil([&] { return m_app->dialogs()->count() == 1; }));
+        QVERIFY(window->isVisible());
+        const QVariantMap asked = m_app->dialogs()->top()->params();
+        QCOMPARE(m_app->dialogs()->top()->kind(), QString("confirm"));
+        QCOMPARE(asked["title"].toString(), QString("Fechar"));
+        QCOMPARE(asked["text"].toString(),
+                 QString("Sem bandeja do sistema: minimizar mantem o console aberto."));
+        QCOMPARE(asked["okLabel"].toString(), QString("Sair"));
+        QCOMPARE(asked["cancelLabel"].toString(), QString("Minimizar"));
+        window->close(); // once asked, a second close asks nothing more
+        QTest::qWait(50);
+        QCOMPARE(m_app->dialogs()->count(), 1);
+
+        if (press == "Escape") {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QQuickItem *root = window->contentItem(); // the popups hang below it too
+            QQuickItem *button = nullptr;
+            QVERIFY(waitUntil([&] { return (button = findShownText(root, press)) != nullptr; }));
+            QMetaObject::invokeMethod(button, "clicked");
+        }
+        QVERIFY(waitUntil([&] { return m_app->dialogs()->count() == 0; }));
+        // The answer is acted on once the asking resumes.
+        const auto settled = [&] {
+            return bool(window->windowStates() & Qt::WindowMinimized) == minimised &&
+                   window->isVisible() == !quits && quitting.size() == (quits ? 1 : 0);
+        };
+        QVERIFY(waitUntil(settled));
+        QTest::qWait(100);
+        QVERIFY(settled());
+        QCOMPARE(m_app->stack()->depth(), 1);
+        QTest::qWait(100);
+        QCOMPARE(warnings().take(), QStringList());
     }
 
     void cleanupTestCase() { m_app.reset(); }

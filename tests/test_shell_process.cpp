@@ -1,6 +1,12 @@
 // The real console binary: one instance per workstation, any knock on the loopback port brings
-// the window forward, and leaving ends the process with exit code 0.
+// the window forward, leaving ends the process with exit code 0, and a port held by another
+// program is told in a box rather than in silence.
+#include "atspi_tree.h"
+#include "desktop_session.h"
+
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +78,44 @@ private slots:
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A program that accepts on the port and says nothing is no console: the start shows a box
+    // that says so (read as a screen reader reads it), and once it is closed ends with 1.
+    void portHeldByAnotherProgram()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) QSKIP("missing: Xvfb");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) QSKIP("needs a session bus");
+        QTcpServer silent;
+        QVERIFY2(silent.listen(QHostAddress::LocalHost, 47615), "the single-instance port is not free");
+        DesktopSession desktop;
+        QVERIFY(desktop.startDisplay());
+        const AtspiTree tree;
+        QVERIFY2(tree.isConnected(), qPrintable(tree.error()));
+
+        QProcessEnvironment env = environment();
+        env.insert("DISPLAY", desktop.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        QProcess console;
+        console.setProcessEnvironment(env);
+        console.setProcessChannelMode(QProcess::MergedChannels);
+        console.start(m_binary);
+        QVERIFY(console.waitForStarted());
+
+        const QString message = "Nao foi possivel iniciar: a porta 47615 esta em uso por outro programa.";
+        std::optional<AtspiTree::Node> text;
+        QVERIFY2(QTest::qWaitFor([&] { return (text = tree.find(message)).has_value(); }, 30000),
+                 console.readAll().constData());
+        const std::optional<AtspiTree::Node> ok = tree.find("OK", "push button");
+        QVERIFY(ok);
+        QCOMPARE(ok->service, text->service); // the console's own box
+        QCOMPARE(console.state(), QProcess::Running);
+        QVERIFY(tree.press(*ok));
+        QVERIFY(console.waitForFinished(10000));
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(console.exitCode(), 1);
     }
 };
 

@@ -150,8 +150,9 @@ private slots:
 
     void cleanup()
     {
-        while (m_app->dialogs()->dismissTop()) {
-        }
+        // The request itself, not dismissTop(): a progress dialog left by an install stays put.
+        while (DialogRequest *top = m_app->dialogs()->top())
+            top->dismiss();
         QTest::qWait(20);
         QCOMPARE(m_warnings->take(), QStringList());
     }
@@ -357,6 +358,76 @@ private slots:
         QVERIFY(newNotices().isEmpty());
         QVERIFY(m_launched.isEmpty());
         QTest::qWait(400);
+    }
+
+    // Escape, a click outside and dismissTop() all leave the progress dialog up while the
+    // download runs, and the screen under it stays; the download goes on to the installer.
+    void progressDialogStays()
+    {
+        serveManifest(m_key.manifest(m_installer, installerUrl()));
+        serveInstaller(m_installer, false, 3000);
+        auto running = flow(m_key.publicKeyBase64()).check(home());
+        QQuickItem *root = sceneRoot(m_app->window());
+        QVERIFY(waitUntil([&] { return findText(root, "Atualizando NORVI RADAVAZORO") != nullptr; }));
+        QTest::qWait(50); // the dialog has drawn and takes input
+
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(m_app->dialogs()->dismissTop()); // taken by the dialog, so nothing below pops
+        QTest::qWait(50);
+        QVERIFY2(!running.isReady(), "the download ended before the dialog was tried");
+        QCOMPARE(m_app->dialogs()->count(), 1);
+        QCOMPARE(m_app->dialogs()->top()->kind(), UpdateFlow::kProgressKind);
+        QVERIFY(findText(root, "Atualizando NORVI RADAVAZORO"));
+        QCOMPARE(m_app->stack()->depth(), 1);
+
+        QVERIFY(waitUntil([&] { return running.isReady(); }));
+        QCOMPARE(m_launched, QList<QStringList>{kSwitches});
+        QCOMPARE(m_server->count("GET", kInstallerPath), 1);
+    }
+
+    // A check while a flow runs (checking, offering or downloading) does nothing: one manifest,
+    // one offer, one download. Once the flow has ended, a check runs again.
+    void oneFlowAtATime_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("checking") << "checking";
+        QTest::newRow("offering") << "offering";
+        QTest::newRow("downloading") << "downloading";
+    }
+
+    void oneFlowAtATime()
+    {
+        QFETCH(QString, stage);
+        ScriptedAnswer manifest = ScriptedAnswer::json(m_key.manifest(m_installer, installerUrl()));
+        manifest.delayMs = stage == "checking" ? 1500 : 0;
+        m_server->on("GET", kManifestPath, manifest);
+        serveInstaller(m_installer, false, stage == "downloading" ? 1500 : 0);
+        if (stage == "offering") m_offerAnswer = QVariant(); // the offer stays open until answered below
+
+        auto first = flow(m_key.publicKeyBase64()).check(home());
+        QVERIFY(waitUntil([&] {
+            if (stage == "checking") return m_server->count("GET", kManifestPath) == 1;
+            if (stage == "offering") return m_offers.size() == 1;
+            return !m_progress.isEmpty();
+        }));
+        auto second = flow(m_key.publicKeyBase64()).check(home());
+        QVERIFY(second.isReady());
+        UpdateFlow::start(flow(m_key.publicKeyBase64()).updater(), home()); // the menu's road
+        if (stage == "offering") m_app->dialogs()->top()->resolve(true);
+        QVERIFY(waitUntil([&] { return first.isReady(); }));
+
+        QCOMPARE(m_server->count("GET", kManifestPath), 1);
+        QCOMPARE(m_offers.size(), 1);
+        QCOMPARE(m_server->count("GET", kInstallerPath), 1);
+        QCOMPARE(m_launched, QList<QStringList>{kSwitches});
+
+        while (DialogRequest *top = m_app->dialogs()->top())
+            top->dismiss(); // what the installer's start would have ended
+        m_offerAnswer = false;
+        awaitTask(flow(m_key.publicKeyBase64()).check(home()));
+        QCOMPARE(m_server->count("GET", kManifestPath), 2);
+        QCOMPARE(m_offers.size(), 2);
     }
 
     // What the page draws: the offer with its notes box, then the progress dialog with its percentage.

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Norvi
 
 // The frame every dialog kind uses: modal, centred, dismissed by a click outside or Escape
-// (Escape reaches the request through the application shortcut).
+// (Escape reaches the request through the application shortcut), unless the request is not
+// dismissable.
 Dialog {
     id: dialog
     property var request: null
@@ -13,7 +14,7 @@ Dialog {
     modal: true
     focus: true
     visible: request !== null
-    closePolicy: Popup.CloseOnPressOutside
+    closePolicy: request && !request.dismissable ? Popup.NoAutoClose : Popup.CloseOnPressOutside
     // Titles may carry backend text: drawn plain, like every label.
     header: PlainLabel {
         text: dialog.title

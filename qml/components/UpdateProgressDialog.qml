@@ -7,7 +7,6 @@ import Norvi
 ModalDialog {
     id: dialog
     readonly property UpdateProgress progress: request ? request.params.progress : null
-    closePolicy: Popup.NoAutoClose
 
     ColumnLayout {
         width: parent.width

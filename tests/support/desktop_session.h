@@ -20,6 +20,8 @@ public:
 
     // Starts the X server on a free display.
     bool startDisplay();
+    // Its name (":87"), for a program started without startConsole.
+    QString display() const { return m_display; }
     // Runs `seedProgram seedArgs...` inside a fresh session bus with an unlocked keyring, then
     // `console` in the same session, on the display. False when either did not start.
     bool startConsole(const QString &console, const QString &seedProgram, const QStringList &seedArgs);
