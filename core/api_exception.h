@@ -22,6 +22,7 @@ class NetworkError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    explicit NetworkError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
 // The text a screen shows for a failure: an ApiException's message alone, anything else after `prefix`.

@@ -1,9 +1,21 @@
 #include "memory_store.h"
 
+#include "keychain_store.h"
+
+namespace {
+
+// Fails as the platform's store does when no keyring answers.
+[[noreturn]] void fail()
+{
+    throw StoreError(keychainFailureText(7).toStdString());
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> MemoryStore::read(QString key)
 {
     log.append(QStringLiteral("read ") + key);
-    if (failAll || failingReads.contains(key)) throw StoreError("store unavailable");
+    if (failAll || failingReads.contains(key)) fail();
     const auto it = values.constFind(key);
     if (it == values.constEnd()) co_return std::nullopt;
     co_return *it;
@@ -12,7 +24,7 @@ QCoro::Task<std::optional<QString>> MemoryStore::read(QString key)
 QCoro::Task<> MemoryStore::write(QString key, QString value)
 {
     log.append(QStringLiteral("write ") + key);
-    if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
+    if (failAll || failingWrites.contains(key)) fail();
     values.insert(key, value);
     co_return;
 }
@@ -20,7 +32,7 @@ QCoro::Task<> MemoryStore::write(QString key, QString value)
 QCoro::Task<> MemoryStore::remove(QString key)
 {
     log.append(QStringLiteral("remove ") + key);
-    if (failAll || failingWrites.contains(key)) throw StoreError("store unavailable");
+    if (failAll || failingWrites.contains(key)) fail();
     values.remove(key);
     co_return;
 }

@@ -31,7 +31,7 @@ AuthResult AuthResult::fromJson(const Json &m)
     r.description = jsonOptionalText(m, "description");
     r.ramal = jsonOptionalText(m, "ramal");
     if (const Json *groups = jsonPresent(m, "groups")) {
-        if (!groups->is_array()) throw DecodeError("groups is not a list");
+        if (!groups->is_array()) throw DecodeError("grupos do perfil em formato inesperado");
         for (const Json &g : *groups)
             r.groups.append(jsonText(g));
     }

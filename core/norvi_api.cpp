@@ -1,5 +1,7 @@
 #include "norvi_api.h"
 
+#include "network_failure.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
@@ -41,13 +43,13 @@ HttpAnswer finish(QNetworkReply *reply, const ReplyDeadline &deadline, QByteArra
     if (deadline.expired()) throw NetworkError("tempo esgotado aguardando o servidor");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
-        throw NetworkError(reply->errorString().toStdString());
+        throw NetworkError(networkErrorText(reply->error()));
     // Qt does not always flag a connection closed before the announced length as an error.
     // A compressed body's length counts the compressed bytes, so only a plain one is judged.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
     if (plain && announced.isValid() && received < announced.toLongLong())
-        throw NetworkError("conexão encerrada antes do fim da resposta");
+        throw NetworkError("conexao encerrada pelo servidor antes do fim da resposta");
     return HttpAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                       std::move(body)};
 }

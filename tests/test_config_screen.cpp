@@ -147,12 +147,17 @@ void TestConfigScreen::failures_data()
     QTest::newRow("health 404 page") << "FAKE" << 404 << 200 << false << unreachable;
     QTest::newRow("health 204") << "FAKE" << 204 << 200 << false << unreachable;
     QTest::newRow("key 401") << "FAKE" << 200 << 401 << false << badKey;
-    QTest::newRow("host not listening") << closedUrl() << 200 << 200 << false << failed;
-    QTest::newRow("empty address") << "" << 200 << 200 << false << failed;
+    QTest::newRow("host not listening")
+        << closedUrl() << 200 << 200 << false << "Falha ao validar: o servidor recusou a conexao";
+    const QString badAddress = QStringLiteral("Falha ao validar: endereco invalido: use http:// ou https://");
+    QTest::newRow("empty address") << "" << 200 << 200 << false << badAddress;
     QTest::newRow("only the scheme") << "https://" << 200 << 200 << false << failed;
-    QTest::newRow("not an address") << "pbx empresa" << 200 << 200 << false << failed;
-    QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1" << 200 << 200 << false << failed;
-    QTest::newRow("store refuses") << "FAKE" << 200 << 200 << true << failed;
+    QTest::newRow("not an address") << "pbx empresa" << 200 << 200 << false << badAddress;
+    QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1" << 200 << 200 << false << badAddress;
+    QTest::newRow("store refuses")
+        << "FAKE" << 200 << 200 << true
+        << "Falha ao validar: o chaveiro do sistema (armazenamento protegido) esta "
+           "indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de novo";
 }
 
 void TestConfigScreen::failures()

@@ -1,5 +1,6 @@
 // The REST frame over real HTTP on loopback: addresses, headers, bodies, decoding and failures.
 #include "fake_backend.h"
+#include "network_failure.h"
 #include "norvi_api.h"
 #include "test_support.h"
 
@@ -223,6 +224,74 @@ private slots:
         TestConfig d = TestConfig::configured(backend.baseUrl());
         NorviApi dropApi(*d.config);
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(dropApi.get("/drop")));
+    }
+
+    void networkErrorTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+                                 << "o servidor recusou a conexao";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError)
+                                << "conexao encerrada pelo servidor";
+        QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << "servidor nao encontrado";
+        QTest::newRow("socket time-out")
+            << int(QNetworkReply::TimeoutError) << "tempo esgotado ao conectar ao servidor";
+        QTest::newRow("tls handshake")
+            << int(QNetworkReply::SslHandshakeFailedError) << "falha na conexao segura (TLS) com o servidor";
+        QTest::newRow("network down") << int(QNetworkReply::TemporaryNetworkFailureError) << "sem rede";
+        QTest::newRow("no network session") << int(QNetworkReply::NetworkSessionFailedError) << "sem rede";
+        QTest::newRow("redirect loop")
+            << int(QNetworkReply::TooManyRedirectsError) << "o servidor redirecionou vezes demais";
+        QTest::newRow("insecure redirect") << int(QNetworkReply::InsecureRedirectError)
+                                           << "o servidor redirecionou para um endereco inseguro";
+        QTest::newRow("proxy refused")
+            << int(QNetworkReply::ProxyConnectionRefusedError) << "o proxy recusou a conexao";
+        QTest::newRow("proxy login") << int(QNetworkReply::ProxyAuthenticationRequiredError)
+                                     << "o proxy exige autenticacao";
+        QTest::newRow("no such scheme")
+            << int(QNetworkReply::ProtocolUnknownError) << "endereco invalido: use http:// ou https://";
+        QTest::newRow("not HTTP") << int(QNetworkReply::ProtocolFailure) << "resposta fora do protocolo HTTP";
+        QTest::newRow("anything else")
+            << int(QNetworkReply::UnknownNetworkError) << "falha de rede (codigo 99)";
+    }
+    void networkErrorTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(networkErrorText(QNetworkReply::NetworkError(error)), text);
+    }
+
+    // Real failures on loopback reach the screen in Portuguese, after the screen's own prefix.
+    void networkFailuresInPortuguese_data()
+    {
+        QTest::addColumn<QString>("url"); // "DROP": the fake backend cuts the connection
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused port") << "http://127.0.0.1:1"
+                                      << "Falha ao validar: o servidor recusou a conexao";
+        QTest::newRow("not an address") << "nota url"
+                                        << "Falha ao validar: endereco invalido: use http:// ou https://";
+        QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1"
+                                        << "Falha ao validar: endereco invalido: use http:// ou https://";
+        QTest::newRow("connection cut") << "DROP"
+                                        << "Falha ao validar: conexao encerrada pelo servidor";
+    }
+    void networkFailuresInPortuguese()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        FakeBackend backend;
+        ScriptedAnswer dropped;
+        dropped.drop = true;
+        backend.on("GET", "/norvi-api/x", dropped);
+        TestConfig t = TestConfig::configured(url == "DROP" ? backend.baseUrl() : url);
+        NorviApi api(*t.config);
+        try {
+            awaitTask(api.get("/x"));
+            QFAIL("the request did not fail");
+        } catch (const NetworkError &e) {
+            QCOMPARE(failureText(e, QStringLiteral("Falha ao validar: ")), shown);
+        }
     }
 
     void timeOutOnlyWhenAsked()
