@@ -42,3 +42,22 @@ QString networkErrorText(QNetworkReply::NetworkError error)
         return QStringLiteral("falha de rede (codigo %1)").arg(int(error));
     }
 }
+
+QString secondsText(std::chrono::milliseconds timeout)
+{
+    const qint64 ms = timeout.count();
+    if (ms % 1000 == 0) return QString::number(ms / 1000) + QStringLiteral(" s");
+    return QString::number(double(ms) / 1000.0, 'g', 6).replace(u'.', u',') + QStringLiteral(" s");
+}
+
+QString noAnswerText(std::chrono::milliseconds timeout, const QByteArray &method)
+{
+    const QString base = QStringLiteral("O servidor nao respondeu em ") + secondsText(timeout);
+    if (method == "GET" || method == "HEAD") return base + u'.';
+    return base + QStringLiteral("; nao se sabe se a operacao foi feita, confira antes de repetir.");
+}
+
+QString stalledText(std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("O servidor parou de enviar dados por ") + secondsText(timeout) + u'.';
+}

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -294,7 +295,7 @@ private slots:
         }
     }
 
-    void timeOutOnlyWhenAsked()
+    void timeOutAppliesToEveryRequest()
     {
         FakeBackend backend;
         ScriptedAnswer slow = ScriptedAnswer::json(Json::parse(R"({"ok":true})"));
@@ -302,9 +303,106 @@ private slots:
         backend.on("GET", "/norvi-api/slow", slow);
         TestConfig t = TestConfig::configured(backend.baseUrl());
         NorviApi api(*t.config);
+        QCOMPARE(api.defaultTimeout(), 30000ms);
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.get("/slow", 100ms)));
-        const Json answer = awaitTask(api.get("/slow")); // no time-out by default
+        const Json answer = awaitTask(api.get("/slow")); // within the default 30 s
         QVERIFY(answer["ok"].get<bool>());
+    }
+
+    void timeOutsSayWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("ownTimeoutMs"); // 0: the operation sets none
+        QTest::addColumn<QString>("text");
+        const QString unknown =
+            QStringLiteral("O servidor nao respondeu em 0,3 s; nao se sabe se a operacao foi feita, confira "
+                           "antes de repetir.");
+        QTest::newRow("GET, default") << QByteArray("GET") << 0 << "O servidor nao respondeu em 0,3 s.";
+        QTest::newRow("GET, its own") << QByteArray("GET") << 250 << "O servidor nao respondeu em 0,25 s.";
+        QTest::newRow("POST") << QByteArray("POST") << 0 << unknown;
+        QTest::newRow("PUT") << QByteArray("PUT") << 0 << unknown;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << 0 << unknown;
+        QTest::newRow("POST, its own") << QByteArray("POST") << 1000
+                                       << "O servidor nao respondeu em 1 s; nao se sabe se a operacao foi "
+                                          "feita, confira antes de repetir.";
+    }
+    void timeOutsSayWhatHappened()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, ownTimeoutMs);
+        QFETCH(QString, text);
+        FakeBackend backend;
+        ScriptedAnswer held = ScriptedAnswer::json(Json::parse(R"({"ok":true})"));
+        held.held = true;
+        backend.on(method, "/norvi-api/slow", held);
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApi api(*t.config);
+        api.setDefaultTimeout(300ms);
+        const NorviApi::Timeout own =
+            ownTimeoutMs ? NorviApi::Timeout(std::chrono::milliseconds(ownTimeoutMs)) : std::nullopt;
+        const QString path = QStringLiteral("/slow");
+        Json body = Json::object();
+        QString failure;
+        try {
+            if (method == "GET") awaitTask(api.get(path, own));
+            if (method == "POST") awaitTask(api.post(path, body, own));
+            if (method == "PUT") awaitTask(api.put(path, body, own));
+            if (method == "DELETE") awaitTask(api.del(path, own));
+        } catch (const NetworkError &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(failure, text);
+    }
+
+    void productTimeOutText()
+    {
+        QCOMPARE(noAnswerText(NorviApi::kDefaultTimeout, "GET"),
+                 QStringLiteral("O servidor nao respondeu em 30 s."));
+        QCOMPARE(
+            noAnswerText(NorviApi::kDefaultTimeout, "DELETE"),
+            QStringLiteral("O servidor nao respondeu em 30 s; nao se sabe se a operacao foi feita, confira "
+                           "antes de repetir."));
+    }
+
+    // A download fails when nothing arrives for the time-out, however long it takes in all.
+    void downloadTimesOutOnSilenceOnly_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("dripMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("nothing at all") << true << 0 << "O servidor nao respondeu em 1 s.";
+        QTest::newRow("slow but steady") << false << 200 << QString();
+        QTest::newRow("stops half-way") << false << 20000 << "O servidor parou de enviar dados por 1 s.";
+    }
+    void downloadTimesOutOnSilenceOnly()
+    {
+        QFETCH(bool, held);
+        QFETCH(int, dripMs);
+        QFETCH(QString, failure);
+        FakeBackend backend;
+        const QByteArray payload(64 * 1024, 'z');
+        ScriptedAnswer answer = ScriptedAnswer::raw(200, payload, "application/octet-stream");
+        answer.held = held;
+        answer.dripMs = dripMs;
+        backend.on("GET", "/setup.exe", answer);
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApi api(*t.config);
+        api.setDefaultTimeout(1000ms);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QString text;
+        try {
+            awaitTask(api.download(QUrl(backend.baseUrl() + "/setup.exe"), &sink));
+        } catch (const NetworkError &e) {
+            text = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(text, failure);
+        if (failure.isEmpty()) {
+            QCOMPARE(sink.data(), payload);
+            QVERIFY(clock.elapsed() > 1000); // longer in all than the time-out
+        }
     }
 
     void downloadStreams()

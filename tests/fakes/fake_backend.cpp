@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 
+#include <algorithm>
 #include <httplib.h>
 #include <thread>
 
@@ -73,6 +74,11 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
             answer = m_fallback;
         }
         if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+        if (answer.held) {
+            std::unique_lock lock(m_mutex);
+            const int releases = m_releases;
+            m_released.wait(lock, [&] { return m_stopping || m_releases != releases; });
+        }
 
         res.status = answer.status;
         for (const auto &[name, value] : answer.headers)
@@ -82,6 +88,22 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
         if (answer.drop) {
             // A provider that fails mid-way makes the server cut the connection.
             res.set_content_provider(1000, type, [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (answer.dripMs > 0) {
+            const auto pause = std::chrono::milliseconds(answer.dripMs);
+            const size_t piece = std::max<size_t>(1, (body.size() + 7) / 8);
+            res.set_chunked_content_provider(
+                type, [this, body, pause, piece](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    if (offset > 0) {
+                        std::unique_lock lock(m_mutex);
+                        if (m_released.wait_for(lock, pause, [this] { return m_stopping; })) return false;
+                    }
+                    sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+                    return true;
+                });
         } else if (answer.noLength) {
             res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink &sink) {
                 if (offset < body.size())
@@ -110,6 +132,11 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
 
 FakeBackend::~FakeBackend()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_released.notify_all();
     m_server->stop();
     m_thread->join();
 }
@@ -159,4 +186,13 @@ void FakeBackend::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+}
+
+void FakeBackend::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releases;
+    }
+    m_released.notify_all();
 }

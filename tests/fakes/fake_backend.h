@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ struct ScriptedAnswer
     int delayMs = 0;
     bool drop = false;     // close the connection without an answer
     bool noLength = false; // stream the body without a Content-Length
+    bool held = false;     // kept back until releaseHeld() or the server stops: a server that hangs
+    int dripMs = 0;        // stream the body (without a Content-Length) in 8 pieces, this long apart
 
     static ScriptedAnswer json(const nlohmann::ordered_json &value, int status = 200);
     static ScriptedAnswer raw(int status, QByteArray body, QByteArray contentType = "application/json");
@@ -67,6 +70,8 @@ public:
     QList<RecordedRequest> requests(const QByteArray &method, const QByteArray &path) const;
     int count(const QByteArray &method, const QByteArray &path) const;
     void clearRequests();
+    // Lets every answer held so far go.
+    void releaseHeld();
 
 private:
     struct Route
@@ -81,6 +86,9 @@ private:
     int m_port = 0;
     QString m_host;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    int m_releases = 0;
+    bool m_stopping = false;
     QList<Route> m_routes;
     ScriptedAnswer m_fallback;
     QList<RecordedRequest> m_requests;
