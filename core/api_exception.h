@@ -25,6 +25,23 @@ public:
     explicit NetworkError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
+// The server's certificate is not trusted by the system, nor is it the one trusted by hand for its
+// host:port; `changed` when another certificate is trusted there.
+class UntrustedCertificate : public NetworkError
+{
+public:
+    UntrustedCertificate(QString hostPort, QString fingerprint, bool changed);
+    const QString &hostPort() const { return m_hostPort; }
+    // SHA-256, upper-case hex pairs separated by ":"; empty when the server sent none.
+    const QString &fingerprint() const { return m_fingerprint; }
+    bool changed() const { return m_changed; }
+
+private:
+    QString m_hostPort;
+    QString m_fingerprint;
+    bool m_changed;
+};
+
 // The text a screen shows for a failure: an ApiException's message alone, anything else after `prefix`.
 QString failureText(const std::exception &error, const QString &prefix);
 // `prefix` followed by the failure's text whatever failed (an ApiException's text is its message).

@@ -1,5 +1,6 @@
 #include "norvi_api.h"
 
+#include "certificate_trust.h"
 #include "network_failure.h"
 
 #include <QCoroNetworkReply>
@@ -44,8 +45,9 @@ private:
     bool m_expired = false;
 };
 
-HttpAnswer finish(QNetworkReply *reply, QByteArray body, qint64 received)
+HttpAnswer finish(QNetworkReply *reply, const TlsGuard &tls, QByteArray body, qint64 received)
 {
+    if (tls.refusal()) throw *tls.refusal();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
         throw NetworkError(networkErrorText(reply->error()));
@@ -118,11 +120,12 @@ QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::opt
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     const std::chrono::milliseconds limit = timeout.value_or(m_defaultTimeout);
     ReplyDeadline deadline(reply, limit);
+    TlsGuard tls(reply, m_config.trustedCertificates());
     co_await qCoro(reply).waitForFinished();
     if (deadline.expired()) throw NetworkError(noAnswerText(limit, method));
     QByteArray received = reply->readAll();
     const qint64 size = received.size();
-    co_return finish(reply, std::move(received), size);
+    co_return finish(reply, tls, std::move(received), size);
 }
 
 QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
@@ -159,6 +162,7 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyDeadline deadline(reply, timeout);
     ReplyDeadline idle(reply, m_defaultTimeout, true);
+    TlsGuard tls(reply, m_config.trustedCertificates());
     bool sinkFailed = false;
     qint64 received = 0;
     // Progress comes from what was written and the announced length (-1 when none): Qt's own
@@ -179,7 +183,7 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
                                         : noAnswerText(m_defaultTimeout, "GET"));
     drain();
     if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
-    co_return finish(reply, {}, received);
+    co_return finish(reply, tls, {}, received);
 }
 
 QString NorviApi::bodyText(const HttpAnswer &answer, bool *ok)

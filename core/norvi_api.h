@@ -41,7 +41,7 @@ public:
     QUrl uri(const QString &path) const;
 
     // Status, content type and body; throws NetworkError on network failure or time-out (the
-    // operation's own, else the default).
+    // operation's own, else the default), UntrustedCertificate for a server that is not trusted.
     QCoro::Task<HttpAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
                                  bool withHeaders = true, Timeout timeout = std::nullopt);
 

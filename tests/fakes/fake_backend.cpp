@@ -1,7 +1,12 @@
 #include "fake_backend.h"
 
+// Normally set by the package's build flags; the HTTPS fake needs it.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include <algorithm>
 #include <httplib.h>
+#include <openssl/pem.h>
 #include <thread>
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -40,7 +45,28 @@ ScriptedAnswer ScriptedAnswer::raw(int status, QByteArray body, QByteArray conte
     return answer;
 }
 
-FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httplib::Server>()), m_host(host)
+namespace {
+
+std::unique_ptr<httplib::Server> makeServer(const std::optional<TestCertificate> &tls)
+{
+    if (!tls) return std::make_unique<httplib::Server>();
+    BIO *certBio = BIO_new_mem_buf(tls->certificatePem.constData(), int(tls->certificatePem.size()));
+    BIO *keyBio = BIO_new_mem_buf(tls->keyPem.constData(), int(tls->keyPem.size()));
+    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    // The server's context takes its own references.
+    auto server = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    return server;
+}
+
+} // namespace
+
+FakeBackend::FakeBackend(const QString &host, std::optional<TestCertificate> tls, int port)
+    : m_server(makeServer(tls)), m_host(host), m_tls(tls.has_value())
 {
     m_fallback = ScriptedAnswer::raw(404, R"({"error":"sem rota no backend de teste"})");
     m_server->set_keep_alive_timeout(1);
@@ -124,7 +150,10 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
     m_server->Delete(".*", handle);
     m_server->Patch(".*", handle);
     m_server->Options(".*", handle);
-    m_port = m_server->bind_to_any_port(host.toStdString());
+    if (port > 0)
+        m_port = m_server->bind_to_port(host.toStdString(), port) ? port : -1;
+    else
+        m_port = m_server->bind_to_any_port(host.toStdString());
     m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,7 +172,9 @@ FakeBackend::~FakeBackend()
 
 QString FakeBackend::baseUrl() const
 {
-    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
+    return QStringLiteral("%1://%2:%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), m_host)
+        .arg(m_port);
 }
 
 void FakeBackend::on(const QByteArray &method, const QByteArray &target, ScriptedAnswer answer)

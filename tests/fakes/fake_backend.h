@@ -2,6 +2,8 @@
 // request and answers from a per-test script.
 #pragma once
 
+#include "test_certificate.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 namespace httplib {
@@ -51,11 +54,13 @@ class FakeBackend
 public:
     using Handler = std::function<ScriptedAnswer(const RecordedRequest &)>;
 
-    // Listens on `host` (any free port); 127.0.0.N lets a test put an ECCP engine on the same host.
-    explicit FakeBackend(const QString &host = QStringLiteral("127.0.0.1"));
+    // Listens on `host` (any free port unless `port` is given); 127.0.0.N lets a test put an ECCP
+    // engine on the same host. With `tls`, speaks HTTPS with that certificate.
+    explicit FakeBackend(const QString &host = QStringLiteral("127.0.0.1"),
+                         std::optional<TestCertificate> tls = std::nullopt, int port = 0);
     ~FakeBackend();
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://..." with TLS)
     QString baseUrl() const;
     int port() const { return m_port; }
 
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<std::thread> m_thread;
     int m_port = 0;
     QString m_host;
+    bool m_tls = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     int m_releases = 0;
