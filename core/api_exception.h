@@ -22,6 +22,24 @@ class NetworkError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    explicit NetworkError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The server's certificate is not trusted by the system, nor is it the one trusted by hand for its
+// host:port; `changed` when another certificate is trusted there.
+class UntrustedCertificate : public NetworkError
+{
+public:
+    UntrustedCertificate(QString hostPort, QString fingerprint, bool changed);
+    const QString &hostPort() const { return m_hostPort; }
+    // SHA-256, upper-case hex pairs separated by ":"; empty when the server sent none.
+    const QString &fingerprint() const { return m_fingerprint; }
+    bool changed() const { return m_changed; }
+
+private:
+    QString m_hostPort;
+    QString m_fingerprint;
+    bool m_changed;
 };
 
 // The text a screen shows for a failure: an ApiException's message alone, anything else after `prefix`.

@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// The stored object, host:port -> fingerprint; members that are not text are skipped.
+QMap<QString, QString> parseTrusted(const std::optional<QString> &text)
+{
+    QMap<QString, QString> trusted;
+    const Json value = parseJsonText(text.value_or(QString()));
+    if (!value.is_object()) return trusted;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (it.value().is_string()) trusted.insert(QString::fromStdString(it.key()), jsonText(it.value()));
+    return trusted;
+}
+
+} // namespace
+
 AppConfig::AppConfig(std::unique_ptr<SecureStore> store) : m_store(std::move(store)) {}
 
 QCoro::Task<> AppConfig::load()
@@ -32,6 +47,11 @@ QCoro::Task<> AppConfig::load()
     }
     try {
         m_eccpPassword = co_await m_store->read(SettingsKey::eccpPassword);
+    } catch (const std::exception &) {
+    }
+    try {
+        const std::optional<QString> stored = co_await m_store->read(SettingsKey::trustedCerts);
+        m_trustedCertificates = parseTrusted(stored);
     } catch (const std::exception &) {
     }
 }
@@ -119,6 +139,20 @@ QCoro::Task<QMap<qint64, QString>> AppConfig::loadFormDefaults()
         if (const auto id = parseInteger(QString::fromStdString(it.key())))
             result.insert(*id, jsonText(it.value()));
     co_return result;
+}
+
+QCoro::Task<> AppConfig::trustCertificate(QString hostPort, QString fingerprint)
+{
+    // Re-read, so trust given elsewhere since the start is kept; an unreadable store stops here.
+    const std::optional<QString> stored = co_await m_store->read(SettingsKey::trustedCerts);
+    QMap<QString, QString> trusted = parseTrusted(stored);
+    trusted.insert(hostPort, fingerprint);
+    Json object = Json::object();
+    for (auto it = trusted.cbegin(); it != trusted.cend(); ++it)
+        object[it.key().toStdString()] = jsonString(it.value());
+    const QString text = QString::fromUtf8(jsonBytes(object));
+    co_await m_store->write(SettingsKey::trustedCerts, text);
+    m_trustedCertificates = std::move(trusted);
 }
 
 QCoro::Task<> AppConfig::saveWaCache(Json cache)

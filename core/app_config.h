@@ -36,6 +36,12 @@ public:
     QCoro::Task<> saveFormDefaults(QMap<qint64, QString> defaults);
     QCoro::Task<QMap<qint64, QString>> loadFormDefaults();
 
+    // Certificates trusted by hand: host:port -> SHA-256 fingerprint of the one trusted there.
+    const QMap<QString, QString> &trustedCertificates() const { return m_trustedCertificates; }
+    // Trusts exactly the certificate `fingerprint` at `hostPort`, in place of any trusted there
+    // before. Merged into what the store holds; taken in memory only once it is stored.
+    QCoro::Task<> trustCertificate(QString hostPort, QString fingerprint);
+
     QCoro::Task<> saveWaCache(Json cache);
     QCoro::Task<std::optional<Json>> loadWaCache();
 
@@ -61,6 +67,7 @@ private:
     double m_dashScale = 1.0;
     std::optional<QString> m_eccpUser;
     std::optional<QString> m_eccpPassword;
+    QMap<QString, QString> m_trustedCertificates;
 };
 
 namespace SettingsKey {
@@ -73,4 +80,5 @@ inline const QString formDefaults = QStringLiteral("norvi_form_defaults");
 inline const QString waCache = QStringLiteral("norvi_wa_cache");
 inline const QString eccpUser = QStringLiteral("norvi_eccp_user");
 inline const QString eccpPassword = QStringLiteral("norvi_eccp_password");
+inline const QString trustedCerts = QStringLiteral("norvi_trusted_certs");
 } // namespace SettingsKey

@@ -20,11 +20,35 @@ template <typename JobT> QCoro::Task<> run(JobT &job)
 
 [[noreturn]] void fail(const QKeychain::Job &job)
 {
-    throw StoreError(
-        QStringLiteral("armazenamento protegido indisponivel (%1)").arg(int(job.error())).toStdString());
+    throw StoreError(keychainFailureText(int(job.error())).toStdString());
 }
 
 } // namespace
+
+QString keychainFailureText(int error)
+{
+    switch (error) {
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("o acesso ao chaveiro do sistema foi negado; permita o acesso quando o sistema "
+                              "pedir e tente de novo");
+    case QKeychain::AccessDenied:
+        return QStringLiteral(
+            "o chaveiro do sistema (armazenamento protegido) esta bloqueado; desbloqueie-o e "
+            "tente de novo");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("o chaveiro do sistema (armazenamento protegido) nao esta disponivel; "
+                              "verifique se ele esta ativo e desbloqueado e tente de novo");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("este sistema nao oferece um chaveiro (armazenamento protegido) para guardar "
+                              "as configuracoes");
+    default:
+        // Without a running Secret Service every job fails with OtherError.
+        return QStringLiteral(
+                   "o chaveiro do sistema (armazenamento protegido) esta indisponivel ou bloqueado "
+                   "(erro %1); desbloqueie-o e tente de novo")
+            .arg(error);
+    }
+}
 
 KeychainStore::KeychainStore(QString service) : m_service(std::move(service)) {}
 

@@ -17,5 +17,8 @@ private:
     QString m_service;
 };
 
+// What a failed keychain job means for the person at the desk, and what to do about it.
+QString keychainFailureText(int error);
+
 // The production store: the keychain behind the chunking layer.
 std::unique_ptr<SecureStore> makePlatformStore();

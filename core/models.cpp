@@ -33,7 +33,7 @@ AuthResult AuthResult::fromJson(const Json &m)
     // A blank extension is no extension: nothing may be logged in or hung up on "".
     if (r.ramal && r.ramal->trimmed().isEmpty()) r.ramal.reset();
     if (const Json *groups = jsonPresent(m, "groups")) {
-        if (!groups->is_array()) throw DecodeError("groups is not a list");
+        if (!groups->is_array()) throw DecodeError("grupos do perfil em formato inesperado");
         for (const Json &g : *groups)
             r.groups.append(jsonText(g));
     }

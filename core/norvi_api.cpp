@@ -1,5 +1,8 @@
 #include "norvi_api.h"
 
+#include "certificate_trust.h"
+#include "network_failure.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
@@ -15,11 +18,12 @@ bool isTransportError(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
 }
 
-// Aborts a reply when its time-out passes; remembers that it did.
+// Aborts a reply when its time-out passes; remembers that it did. With `idle`, the time-out counts
+// from the last bytes received rather than from the start.
 class ReplyDeadline
 {
 public:
-    ReplyDeadline(QNetworkReply *reply, NorviApi::Timeout timeout)
+    ReplyDeadline(QNetworkReply *reply, NorviApi::Timeout timeout, bool idle = false)
     {
         if (!timeout) return;
         m_timer.setSingleShot(true);
@@ -27,6 +31,11 @@ public:
             m_expired = true;
             reply->abort();
         });
+        if (idle) {
+            const auto restart = [this] { m_timer.start(); };
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_timer, restart);
+            QObject::connect(reply, &QNetworkReply::readyRead, &m_timer, restart);
+        }
         m_timer.start(*timeout);
     }
     bool expired() const { return m_expired; }
@@ -36,18 +45,18 @@ private:
     bool m_expired = false;
 };
 
-HttpAnswer finish(QNetworkReply *reply, const ReplyDeadline &deadline, QByteArray body, qint64 received)
+HttpAnswer finish(QNetworkReply *reply, const TlsGuard &tls, QByteArray body, qint64 received)
 {
-    if (deadline.expired()) throw NetworkError("tempo esgotado aguardando o servidor");
+    if (tls.refusal()) throw *tls.refusal();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
-        throw NetworkError(reply->errorString().toStdString());
+        throw NetworkError(networkErrorText(reply->error()));
     // Qt does not always flag a connection closed before the announced length as an error.
     // A compressed body's length counts the compressed bytes, so only a plain one is judged.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
     if (plain && announced.isValid() && received < announced.toLongLong())
-        throw NetworkError("conexão encerrada antes do fim da resposta");
+        throw NetworkError("conexao encerrada pelo servidor antes do fim da resposta");
     return HttpAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                       std::move(body)};
 }
@@ -109,11 +118,14 @@ QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::opt
         body ? m_http.sendCustomRequest(request, method, payload) : m_http.sendCustomRequest(request, method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
-    ReplyDeadline deadline(reply, timeout);
+    const std::chrono::milliseconds limit = timeout.value_or(m_defaultTimeout);
+    ReplyDeadline deadline(reply, limit);
+    TlsGuard tls(reply, m_config.trustedCertificates());
     co_await qCoro(reply).waitForFinished();
-    QByteArray received = deadline.expired() ? QByteArray() : reply->readAll();
+    if (deadline.expired()) throw NetworkError(noAnswerText(limit, method));
+    QByteArray received = reply->readAll();
     const qint64 size = received.size();
-    co_return finish(reply, deadline, std::move(received), size);
+    co_return finish(reply, tls, std::move(received), size);
 }
 
 QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
@@ -149,6 +161,8 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     ReplyDeadline deadline(reply, timeout);
+    ReplyDeadline idle(reply, m_defaultTimeout, true);
+    TlsGuard tls(reply, m_config.trustedCertificates());
     bool sinkFailed = false;
     qint64 received = 0;
     // Progress comes from what was written and the announced length (-1 when none): Qt's own
@@ -163,9 +177,13 @@ QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress p
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
     co_await qCoro(reply).waitForFinished();
-    if (!deadline.expired()) drain();
+    if (deadline.expired()) throw NetworkError(noAnswerText(*timeout, "GET"));
+    if (idle.expired())
+        throw NetworkError(received > 0 ? stalledText(m_defaultTimeout)
+                                        : noAnswerText(m_defaultTimeout, "GET"));
+    drain();
     if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
-    co_return finish(reply, deadline, {}, received);
+    co_return finish(reply, tls, {}, received);
 }
 
 QString NorviApi::bodyText(const HttpAnswer &answer, bool *ok)

@@ -25,14 +25,23 @@ public:
     using Timeout = std::optional<std::chrono::milliseconds>;
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
+    // The time-out of every request whose operation sets none, and how long a download may go
+    // without receiving anything.
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+
     explicit NorviApi(AppConfig &config);
 
     AppConfig &config() { return m_config; }
 
+    // Seam for tests, which cannot wait the product's 30 s.
+    void setDefaultTimeout(std::chrono::milliseconds timeout) { m_defaultTimeout = timeout; }
+    std::chrono::milliseconds defaultTimeout() const { return m_defaultTimeout; }
+
     // apiBase followed directly by the path, which starts with "/" and may carry a query.
     QUrl uri(const QString &path) const;
 
-    // Status, content type and body; throws NetworkError on network failure or time-out.
+    // Status, content type and body; throws NetworkError on network failure or time-out (the
+    // operation's own, else the default), UntrustedCertificate for a server that is not trusted.
     QCoro::Task<HttpAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
                                  bool withHeaders = true, Timeout timeout = std::nullopt);
 
@@ -43,7 +52,7 @@ public:
     QCoro::Task<Json> del(QString path, Timeout timeout = std::nullopt);
 
     // A streamed GET of any address into `sink`; the status and content type come back, the body goes to the
-    // sink.
+    // sink. Fails when nothing arrives for the default time-out, and when `timeout` passes in all.
     QCoro::Task<HttpAnswer> download(QUrl url, QIODevice *sink, Progress progress = {},
                                      Timeout timeout = std::nullopt);
 
@@ -66,7 +75,7 @@ public:
     QCoro::Task<> agentLoginExternal(QString agentNumber, QString external);
     QCoro::Task<> agentLogout(QString ramal);
     // The agent's live status text; "offline" when the answer holds none.
-    QCoro::Task<QString> getAgentLiveStatus(QString agentNumber);
+    QCoro::Task<QString> getAgentLiveStatus(QString agentNumber, Timeout timeout = std::nullopt);
     static bool isLoggedInStatus(const QString &status);
     // The PBX's active channels, each a JSON object.
     QCoro::Task<Json> getChannels();
@@ -110,4 +119,5 @@ private:
 
     AppConfig &m_config;
     QNetworkAccessManager m_http;
+    std::chrono::milliseconds m_defaultTimeout = kDefaultTimeout;
 };

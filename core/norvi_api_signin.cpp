@@ -59,9 +59,10 @@ QCoro::Task<> NorviApi::agentLogout(QString ramal)
     co_await del(QStringLiteral("/agentlogin/") + pathComponent(ramal));
 }
 
-QCoro::Task<QString> NorviApi::getAgentLiveStatus(QString agentNumber)
+QCoro::Task<QString> NorviApi::getAgentLiveStatus(QString agentNumber, Timeout timeout)
 {
-    const Json answer = co_await get(QStringLiteral("/cclive/") + pathComponent(agentNumber));
+    const QString path = QStringLiteral("/cclive/") + pathComponent(agentNumber);
+    const Json answer = co_await get(path, timeout);
     const QString offline = QStringLiteral("offline");
     const Json *data = jsonMember(answer, "data");
     if (!data || !data->is_object()) co_return offline;

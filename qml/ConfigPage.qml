@@ -161,6 +161,42 @@ Page {
                 text: page.screen.error
             }
 
+            // A certificate the system does not trust: shown as it is, trusted only by choice.
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: page.screen.certificateFingerprint !== ""
+                spacing: 6
+                Label {
+                    Layout.fillWidth: true
+                    text: "Servidor: " + page.screen.certificateHost
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    Accessible.name: text
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Impressao digital SHA-256 do certificado:"
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: page.screen.certificateFingerprint
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    Accessible.name: "Impressao digital " + text
+                }
+                OutlinedButton {
+                    text: "Confiar neste certificado"
+                    glyph: "\ue32a"
+                    enabled: !page.screen.busy
+                    onClicked: page.screen.trustCertificate()
+                }
+            }
+
             PrimaryButton {
                 Layout.fillWidth: true
                 text: page.screen.actionLabel

@@ -90,6 +90,7 @@ QCoro::Task<> ConfigScreen::validate()
     const auto alive = this->alive();
     setBusy(true);
     setError({});
+    offerCertificate({}, {});
     try {
         // Saved before the checks and kept whatever they find.
         co_await m_config.save(m_url, m_apiKey);
@@ -98,18 +99,59 @@ QCoro::Task<> ConfigScreen::validate()
         const bool reached = co_await m_api.ping();
         if (!alive) co_return; // a departed screen sends nothing more
         if (!reached) throw ApiException(QStringLiteral("Nao consegui alcancar o sistema nessa URL."));
-        if (!co_await m_api.validateApiKey())
-            throw ApiException(QStringLiteral("Chave de API invalida para este sistema."));
+        const bool keyAccepted = co_await m_api.validateApiKey();
         if (!alive) co_return;
+        if (!keyAccepted) throw ApiException(QStringLiteral("Chave de API invalida para este sistema."));
         if (m_firstRun)
             replaceWith(new LoginScreen(m_config, m_api));
         else
             leave();
         co_return;
+    } catch (const UntrustedCertificate &e) {
+        if (alive) {
+            setError(failureText(e, QStringLiteral("Falha ao validar: ")));
+            offerCertificate(e.hostPort(), e.fingerprint());
+        }
     } catch (const std::exception &e) {
         if (alive) setError(failureText(e, QStringLiteral("Falha ao validar: ")));
     }
     if (alive) setBusy(false);
+}
+
+void ConfigScreen::offerCertificate(const QString &hostPort, const QString &fingerprint)
+{
+    // Nothing to trust without a certificate to pin.
+    const bool offered = !hostPort.isEmpty() && !fingerprint.isEmpty();
+    const QString host = offered ? hostPort : QString();
+    const QString print = offered ? fingerprint : QString();
+    if (host == m_certificateHost && print == m_certificateFingerprint) return;
+    m_certificateHost = host;
+    m_certificateFingerprint = print;
+    emit certificateChanged();
+}
+
+void ConfigScreen::trustCertificate()
+{
+    if (m_busy || m_certificateFingerprint.isEmpty()) return;
+    run(trust(m_certificateHost, m_certificateFingerprint));
+}
+
+QCoro::Task<> ConfigScreen::trust(QString hostPort, QString fingerprint)
+{
+    const auto alive = this->alive();
+    setBusy(true);
+    try {
+        co_await m_config.trustCertificate(hostPort, fingerprint);
+    } catch (const std::exception &e) {
+        if (alive) {
+            setError(prefixedFailure(e, QStringLiteral("Falha ao salvar o certificado: ")));
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (!alive) co_return;
+    setBusy(false);
+    co_await validate();
 }
 
 void ConfigScreen::pickColor(const QString &name, const QColor &color)

@@ -27,6 +27,10 @@ class ConfigScreen : public Screen
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QColor themeColor READ themeColor NOTIFY themeColorChanged)
     Q_PROPERTY(bool canCheckUpdate READ canCheckUpdate CONSTANT)
+    // The certificate the last check refused (the system does not trust it), offered for trust:
+    // its host:port and SHA-256 fingerprint; empty when there is none to offer.
+    Q_PROPERTY(QString certificateHost READ certificateHost NOTIFY certificateChanged)
+    Q_PROPERTY(QString certificateFingerprint READ certificateFingerprint NOTIFY certificateChanged)
 
 public:
     ConfigScreen(AppConfig &config, NorviApi &api, bool firstRun);
@@ -61,15 +65,24 @@ public:
     // The back arrow of the later form: closes without saving.
     Q_INVOKABLE void close();
 
+    QString certificateHost() const { return m_certificateHost; }
+    QString certificateFingerprint() const { return m_certificateFingerprint; }
+    // "Confiar neste certificado": trusts exactly the offered certificate for its host:port, then
+    // checks again. Ignored while busy or when nothing is offered.
+    Q_INVOKABLE void trustCertificate();
+
 signals:
     void fieldsChanged();
     void busyChanged();
     void errorChanged();
     void themeColorChanged();
+    void certificateChanged();
 
 private:
     QCoro::Task<> validate();
     QCoro::Task<> storeColor(QString name, QColor color);
+    QCoro::Task<> trust(QString hostPort, QString fingerprint);
+    void offerCertificate(const QString &hostPort, const QString &fingerprint);
     void setBusy(bool busy);
     void setError(const QString &error);
 
@@ -82,4 +95,6 @@ private:
     QString m_eccpPassword;
     bool m_busy = false;
     QString m_error;
+    QString m_certificateHost;
+    QString m_certificateFingerprint;
 };

@@ -5,6 +5,9 @@
 #include "screen_stack.h"
 #include "wait_clock.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 // A session lacking what the chosen way of logging in needs.
@@ -160,7 +163,11 @@ QCoro::Task<bool> ConnectScreen::awaitLoggedIn(int attempt)
         co_await clock.pause(kPollMs);
         if (!alive || m_cancelled || attempt != m_attempt) co_return false;
         try {
-            const QString status = co_await m_api.getAgentLiveStatus(agent);
+            // A hanging query must not hold the wait past its end: it gets what is left of the
+            // wait (at least one poll interval, for the look taken after the last pause).
+            const auto left = std::chrono::milliseconds(std::max<qint64>(deadline - clock.now(), kPollMs));
+            const NorviApi::Timeout limit = std::min(left, m_api.defaultTimeout());
+            const QString status = co_await m_api.getAgentLiveStatus(agent, limit);
             if (!alive || m_cancelled || attempt != m_attempt) co_return false;
             if (NorviApi::isLoggedInStatus(status)) co_return true;
         } catch (const std::exception &) {

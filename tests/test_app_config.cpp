@@ -182,6 +182,58 @@ private slots:
 
     // ---- chunking ----
 
+    void trustedCertificatesLoad_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("loaded"); // "host:port=fingerprint"
+        QTest::newRow("two hosts") << QString(R"({"pbx.example:443":"AA:01","10.0.0.5:8443":"BB:02"})")
+                                   << QStringList{"10.0.0.5:8443=BB:02", "pbx.example:443=AA:01"};
+        QTest::newRow("non-text member skipped")
+            << QString(R"({"a:443":"AA","b:443":7,"c:443":null})") << QStringList{"a:443=AA"};
+        QTest::newRow("not JSON") << QString("AA:01") << QStringList{};
+        QTest::newRow("a list") << QString(R"(["AA:01"])") << QStringList{};
+        QTest::newRow("missing") << QString() << QStringList{};
+    }
+    void trustedCertificatesLoad()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, loaded);
+        TestConfig t;
+        if (!stored.isNull()) t.store->values[SettingsKey::trustedCerts] = stored;
+        awaitTask(t.config->load());
+        QStringList entries;
+        const auto &trusted = t.config->trustedCertificates();
+        for (auto it = trusted.cbegin(); it != trusted.cend(); ++it)
+            entries.append(it.key() + u'=' + it.value());
+        QCOMPARE(entries, loaded);
+    }
+
+    void trustCertificateMergesIntoTheStore()
+    {
+        TestConfig t;
+        t.store->values[SettingsKey::trustedCerts] = R"({"a.example:443":"AA"})";
+        awaitTask(t.config->load());
+        // Trusted meanwhile by another run of the console: kept.
+        t.store->values[SettingsKey::trustedCerts] = R"({"a.example:443":"AA","b.example:443":"BB"})";
+        awaitTask(t.config->trustCertificate("a.example:443", "A2"));
+        awaitTask(t.config->trustCertificate("c.example:8443", "CC"));
+        QCOMPARE(t.store->values[SettingsKey::trustedCerts],
+                 QString(R"({"a.example:443":"A2","b.example:443":"BB","c.example:8443":"CC"})"));
+        QCOMPARE(t.config->trustedCertificates().value("a.example:443"), QString("A2"));
+        QCOMPARE(t.config->trustedCertificates().size(), 3);
+
+        // Nothing is trusted that could not be stored, and an unreadable store is not overwritten.
+        t.store->failingWrites = {SettingsKey::trustedCerts};
+        QVERIFY(!failureOf(t.config->trustCertificate("d.example:443", "DD")).isEmpty());
+        QVERIFY(!t.config->trustedCertificates().contains("d.example:443"));
+        t.store->failingWrites.clear();
+        t.store->failingReads = {SettingsKey::trustedCerts};
+        QVERIFY(!failureOf(t.config->trustCertificate("d.example:443", "DD")).isEmpty());
+        QCOMPARE(t.store->values[SettingsKey::trustedCerts],
+                 QString(R"({"a.example:443":"A2","b.example:443":"BB","c.example:8443":"CC"})"));
+        QVERIFY(!t.config->trustedCertificates().contains("d.example:443"));
+    }
+
     void chunkedValuesRoundTrip_data()
     {
         QTest::addColumn<int>("length");

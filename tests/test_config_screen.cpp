@@ -4,10 +4,13 @@
 #include "fake_backend.h"
 #include "login_screen.h"
 #include "stack_fixture.h"
+#include "test_certificate.h"
 #include "test_support.h"
 #include "theme.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -26,6 +29,53 @@ QString closedUrl()
     FakeBackend gone;
     return gone.baseUrl();
 }
+
+// The stored certificates trusted by hand, host:port -> fingerprint.
+QMap<QString, QString> storedTrust(const TestConfig &test)
+{
+    QMap<QString, QString> trusted;
+    const auto stored = nlohmann::ordered_json::parse(
+        test.store->values.value(SettingsKey::trustedCerts).toStdString(), nullptr, false);
+    if (!stored.is_object()) return trusted;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        trusted.insert(QString::fromStdString(it.key()),
+                       QString::fromStdString(it.value().get<std::string>()));
+    return trusted;
+}
+
+// A store that answers only after `delayMs`, as a platform store may: the screen can leave meanwhile.
+class SlowStore : public SecureStore
+{
+public:
+    SlowStore(SecureStore *inner, int delayMs) : m_inner(inner), m_delayMs(delayMs) {}
+    void setDelayMs(int delayMs) { m_delayMs = delayMs; }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await later();
+        co_return co_await m_inner->read(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        co_await later();
+        co_await m_inner->write(key, value);
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        co_await later();
+        co_await m_inner->remove(key);
+    }
+
+private:
+    QCoro::Task<> later() const
+    {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(m_delayMs);
+        co_await timer;
+    }
+    SecureStore *m_inner;
+    int m_delayMs;
+};
 
 } // namespace
 
@@ -46,6 +96,9 @@ private slots:
     void pressingTwiceChecksOnce();
     void backArrowClosesWithoutSaving();
     void pickColorStoresNameAndMovesCheck();
+    void untrustedCertificateIsShownAndTrustedOnRequest();
+    void changedCertificateIsOfferedAgain();
+    void leavingWhileTheTrustIsStored();
 };
 
 void TestConfigScreen::opensWithSavedValuesOrDefaults()
@@ -147,12 +200,17 @@ void TestConfigScreen::failures_data()
     QTest::newRow("health 404 page") << "FAKE" << 404 << 200 << false << unreachable;
     QTest::newRow("health 204") << "FAKE" << 204 << 200 << false << unreachable;
     QTest::newRow("key 401") << "FAKE" << 200 << 401 << false << badKey;
-    QTest::newRow("host not listening") << closedUrl() << 200 << 200 << false << failed;
-    QTest::newRow("empty address") << "" << 200 << 200 << false << failed;
+    QTest::newRow("host not listening")
+        << closedUrl() << 200 << 200 << false << "Falha ao validar: o servidor recusou a conexao";
+    const QString badAddress = QStringLiteral("Falha ao validar: endereco invalido: use http:// ou https://");
+    QTest::newRow("empty address") << "" << 200 << 200 << false << badAddress;
     QTest::newRow("only the scheme") << "https://" << 200 << 200 << false << failed;
-    QTest::newRow("not an address") << "pbx empresa" << 200 << 200 << false << failed;
-    QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1" << 200 << 200 << false << failed;
-    QTest::newRow("store refuses") << "FAKE" << 200 << 200 << true << failed;
+    QTest::newRow("not an address") << "pbx empresa" << 200 << 200 << false << badAddress;
+    QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1" << 200 << 200 << false << badAddress;
+    QTest::newRow("store refuses")
+        << "FAKE" << 200 << 200 << true
+        << "Falha ao validar: o chaveiro do sistema (armazenamento protegido) esta "
+           "indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de novo";
 }
 
 void TestConfigScreen::failures()
@@ -321,6 +379,139 @@ void TestConfigScreen::pickColorStoresNameAndMovesCheck()
     QCOMPARE(Theme::instance()->seed(), themeColorTable().at(3).color);
     QVERIFY(waitUntil([&] { return !fixture.notices.history().isEmpty(); }));
     QVERIFY(fixture.notices.history().last().startsWith(QStringLiteral("Falha ao salvar a cor: ")));
+}
+
+void TestConfigScreen::untrustedCertificateIsShownAndTrustedOnRequest()
+{
+    const TestCertificate certificate = TestCertificate::make();
+    FakeBackend fake(QStringLiteral("127.0.0.1"), certificate);
+    acceptAll(fake);
+    TestConfig test;
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    QPointer<ConfigScreen> screen = new ConfigScreen(*test.config, api, true);
+    fixture.stack.open(screen);
+    QCOMPARE(screen->certificateFingerprint(), QString());
+    screen->setUrl(fake.baseUrl());
+    screen->setApiKey(QStringLiteral("k"));
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(fake.port());
+    QCOMPARE(screen->error(),
+             QStringLiteral("Falha ao validar: certificado do servidor nao confiavel; confira-o na "
+                            "tela de configuracao"));
+    QCOMPARE(screen->certificateHost(), host);
+    QCOMPARE(screen->certificateFingerprint(), certificate.fingerprint);
+    QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"))
+                .match(screen->certificateFingerprint())
+                .hasMatch());
+    QVERIFY(!test.store->values.contains(SettingsKey::trustedCerts)); // nothing trusted unasked
+    QCOMPARE(fake.requests().size(), 0);
+
+    screen->trustCertificate();
+    QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
+    QCOMPARE(storedTrust(test), (QMap<QString, QString>{{host, certificate.fingerprint}}));
+    QCOMPARE(fake.count("GET", "/norvi-api/health"), 1);
+    QCOMPARE(fake.count("GET", "/norvi-api/extensions"), 1);
+}
+
+void TestConfigScreen::changedCertificateIsOfferedAgain()
+{
+    const TestCertificate before = TestCertificate::make();
+    const TestCertificate now = TestCertificate::make();
+    FakeBackend fake(QStringLiteral("127.0.0.1"), now);
+    acceptAll(fake);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(fake.port());
+    TestConfig test = TestConfig::configured(fake.baseUrl());
+    const QString elsewhere = QStringLiteral("outro.example:443");
+    test.store->values.insert(
+        SettingsKey::trustedCerts,
+        QString::fromStdString(nlohmann::ordered_json({{host.toStdString(), before.fingerprint.toStdString()},
+                                                       {elsewhere.toStdString(), "AB:CD"}})
+                                   .dump()));
+    awaitTask(test.config->load());
+    NorviApi api(*test.config);
+    StackFixture fixture;
+    auto *login = new LoginScreen(*test.config, api);
+    fixture.stack.open(login);
+    login->openConfig();
+    QPointer<ConfigScreen> screen = fixture.top<ConfigScreen>();
+    QVERIFY(screen);
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY2(screen->error().startsWith(QStringLiteral("Falha ao validar: O certificado do servidor mudou")),
+             qPrintable(screen->error()));
+    QCOMPARE(screen->certificateHost(), host);
+    QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
+
+    // A new check that fails otherwise takes the offer away.
+    test.store->failAll = true;
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QCOMPARE(screen->certificateFingerprint(), QString());
+    screen->trustCertificate(); // nothing offered: nothing happens
+    QVERIFY(!screen->busy());
+    test.store->failAll = false;
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
+
+    // A store that cannot keep the trust says so; the offer stays for another try.
+    test.store->failingWrites.insert(SettingsKey::trustedCerts);
+    screen->trustCertificate();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QCOMPARE(
+        screen->error(),
+        QStringLiteral("Falha ao salvar o certificado: o chaveiro do sistema (armazenamento protegido) esta "
+                       "indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de novo"));
+    QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
+    QVERIFY(!test.config->trustedCertificates().values().contains(now.fingerprint));
+    test.store->failingWrites.clear();
+
+    screen->trustCertificate();
+    QVERIFY(waitUntil([&] { return fixture.stack.top() == login; }));
+    QCOMPARE(storedTrust(test),
+             (QMap<QString, QString>{{host, now.fingerprint}, {elsewhere, QStringLiteral("AB:CD")}}));
+}
+
+void TestConfigScreen::leavingWhileTheTrustIsStored()
+{
+    const TestCertificate certificate = TestCertificate::make();
+    FakeBackend fake(QStringLiteral("127.0.0.1"), certificate);
+    acceptAll(fake);
+    MemoryStore memory;
+    memory.values.insert(SettingsKey::baseUrl, fake.baseUrl());
+    memory.values.insert(SettingsKey::apiKey, QStringLiteral("k"));
+    auto slow = std::make_unique<SlowStore>(&memory, 10);
+    SlowStore *store = slow.get();
+    AppConfig config(std::move(slow));
+    awaitTask(config.load());
+    NorviApi api(config);
+    StackFixture fixture;
+    auto *login = new LoginScreen(config, api);
+    fixture.stack.open(login);
+    login->openConfig();
+    QPointer<ConfigScreen> screen = fixture.top<ConfigScreen>();
+    QVERIFY(screen);
+    screen->validateAndSave();
+    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QCOMPARE(screen->certificateFingerprint(), certificate.fingerprint);
+
+    // Reading and writing the trust now outlasts the time the stack keeps a departed screen.
+    store->setDelayMs(ScreenStack::kDeleteDelayMs * 2 / 3);
+    screen->trustCertificate();
+    QVERIFY(screen->busy());
+    screen->close();
+    QCOMPARE(fixture.stack.top(), login);
+    QVERIFY(waitUntil([&] { return screen.isNull(); })); // deleted while its operation waits
+    QVERIFY(waitUntil([&] { return memory.values.contains(SettingsKey::trustedCerts); }));
+    QTest::qWait(100);
+    // Trusted as asked, but no check runs for a screen that is gone.
+    QCOMPARE(config.trustedCertificates().value(QStringLiteral("127.0.0.1:%1").arg(fake.port())),
+             certificate.fingerprint);
+    QCOMPARE(fixture.stack.top(), login);
+    QCOMPARE(fake.requests().size(), 0);
 }
 
 QTEST_MAIN(TestConfigScreen)

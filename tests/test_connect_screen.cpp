@@ -9,6 +9,8 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
 using J = nlohmann::ordered_json;
 
@@ -74,6 +76,7 @@ private slots:
     void incompleteSession();
     void waitEndsAfter75Seconds_data();
     void waitEndsAfter75Seconds();
+    void hangingQueryDoesNotHoldTheWait();
     void cancelLogsOutAndHangsUp();
     void newLoginAfterCancelIsNotDisturbed();
     void leavingStopsPolling();
@@ -258,6 +261,25 @@ void TestConnectScreen::waitEndsAfter75Seconds()
     QCOMPARE(f.clock.now(), 76000);
     QVERIFY(!f.screen->waiting());
     QCOMPARE(f.fixture.stack.top(), f.screen);
+}
+
+void TestConnectScreen::hangingQueryDoesNotHoldTheWait()
+{
+    // The product's 30 s request time-out stays; the query at 72 s hangs and gets the 3 s left.
+    ConnectFixture f;
+    auto queries = std::make_shared<std::atomic<int>>(0);
+    f.fake.on("GET", "/norvi-api/cclive/9001", [queries](const RecordedRequest &) {
+        ScriptedAnswer answer = liveStatus("offline");
+        answer.held = ++*queries == 36;
+        return answer;
+    });
+    f.screen->connect();
+    QVERIFY(f.idle()); // within 10 s, far less than the request time-out
+    QCOMPARE(
+        f.screen->error(),
+        QStringLiteral("Login nao concluido. Atenda o ramal 2001 e digite sua senha (PIN) para entrar."));
+    QCOMPARE(f.statusQueries(), 38);
+    QCOMPARE(f.clock.now(), 76000);
 }
 
 void TestConnectScreen::cancelLogsOutAndHangsUp()

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QUuid>
+#include <qt6keychain/keychain.h>
 
 class TestKeychainStore : public QObject
 {
@@ -67,6 +68,37 @@ private slots:
         QCOMPARE(awaitTask(config.loadSession()), std::optional<AuthResult>(auth));
         awaitTask(config.clearSession());
         QVERIFY(!awaitTask(config.loadSession()));
+    }
+
+    // A failed store says what is wrong and what the person at the desk can do.
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("locked")
+            << int(QKeychain::AccessDenied)
+            << "o chaveiro do sistema (armazenamento protegido) esta bloqueado; desbloqueie-o e "
+               "tente de novo";
+        QTest::newRow("refused by the user") << int(QKeychain::AccessDeniedByUser)
+                                             << "o acesso ao chaveiro do sistema foi negado; permita o "
+                                                "acesso quando o sistema pedir e tente de novo";
+        QTest::newRow("no keyring") << int(QKeychain::NoBackendAvailable)
+                                    << "o chaveiro do sistema (armazenamento protegido) nao esta disponivel; "
+                                       "verifique se ele esta ativo e desbloqueado e tente de novo";
+        QTest::newRow("not on this system")
+            << int(QKeychain::NotImplemented)
+            << "este sistema nao oferece um chaveiro (armazenamento protegido) "
+               "para guardar as configuracoes";
+        QTest::newRow("no Secret Service")
+            << int(QKeychain::OtherError)
+            << "o chaveiro do sistema (armazenamento protegido) esta indisponivel "
+               "ou bloqueado (erro 7); desbloqueie-o e tente de novo";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(keychainFailureText(error), text);
     }
 
     void cleanupTestCase()

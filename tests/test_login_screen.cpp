@@ -122,10 +122,10 @@ void TestLoginScreen::refusals_data()
     QTest::newRow("without agent number")
         << body(profile({{"agent_active", false}, {"agent_number", nullptr}})) << 200 << json
         << "Nao ha agente ativo para o ramal 2001 (esperado ).";
-    QTest::newRow("profile not an object")
-        << QByteArray(R"({"data":"ana"})") << 200 << json << "Falha no login: *";
-    QTest::newRow("groups not a list")
-        << body(profile({{"groups", "agentes"}})) << 200 << json << "Falha no login: *";
+    QTest::newRow("profile not an object") << QByteArray(R"({"data":"ana"})") << 200 << json
+                                           << "Falha no login: perfil do agente em formato inesperado";
+    QTest::newRow("groups not a list") << body(profile({{"groups", "agentes"}})) << 200 << json
+                                       << "Falha no login: grupos do perfil em formato inesperado";
 }
 
 void TestLoginScreen::refusals()
@@ -159,10 +159,7 @@ void TestLoginScreen::refusals()
 
 void TestLoginScreen::unreachableServer()
 {
-    FakeBackend *gone = new FakeBackend;
-    const QString url = gone->baseUrl();
-    delete gone;
-    TestConfig test = TestConfig::configured(url);
+    TestConfig test = TestConfig::configured(QStringLiteral("http://127.0.0.1:1")); // nobody listens there
     NorviApi api(*test.config);
     StackFixture fixture;
     auto *screen = new LoginScreen(*test.config, api);
@@ -170,9 +167,7 @@ void TestLoginScreen::unreachableServer()
     screen->setUser(QStringLiteral("ana"));
     screen->login();
     QVERIFY(waitUntil([&] { return !screen->busy(); }));
-    QVERIFY2(screen->error().startsWith(QStringLiteral("Falha no login: ")) &&
-                 screen->error().size() > QStringLiteral("Falha no login: ").size(),
-             qPrintable(screen->error()));
+    QCOMPARE(screen->error(), QStringLiteral("Falha no login: o servidor recusou a conexao"));
     QVERIFY(!test.store->values.contains(SettingsKey::agentSession));
 
     // A store that refuses the session: nothing is saved and the agent is told.
@@ -181,7 +176,10 @@ void TestLoginScreen::unreachableServer()
     f.test.store->failingWrites.insert(SettingsKey::agentSession);
     f.signIn(QStringLiteral("ana"), QStringLiteral("x"));
     QVERIFY(f.settled());
-    QVERIFY2(f.screen->error().startsWith(QStringLiteral("Falha no login: ")), qPrintable(f.screen->error()));
+    QCOMPARE(f.screen->error(),
+             QStringLiteral("Falha no login: o chaveiro do sistema (armazenamento protegido) "
+                            "esta indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de "
+                            "novo"));
     QCOMPARE(f.fixture.stack.top(), f.screen);
 }
 

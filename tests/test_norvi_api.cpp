@@ -1,9 +1,11 @@
 // The REST frame over real HTTP on loopback: addresses, headers, bodies, decoding and failures.
 #include "fake_backend.h"
+#include "network_failure.h"
 #include "norvi_api.h"
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -225,7 +227,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(dropApi.get("/drop")));
     }
 
-    void timeOutOnlyWhenAsked()
+    void networkErrorTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+                                 << "o servidor recusou a conexao";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError)
+                                << "conexao encerrada pelo servidor";
+        QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << "servidor nao encontrado";
+        QTest::newRow("socket time-out")
+            << int(QNetworkReply::TimeoutError) << "tempo esgotado ao conectar ao servidor";
+        QTest::newRow("tls handshake")
+            << int(QNetworkReply::SslHandshakeFailedError) << "falha na conexao segura (TLS) com o servidor";
+        QTest::newRow("network down") << int(QNetworkReply::TemporaryNetworkFailureError) << "sem rede";
+        QTest::newRow("no network session") << int(QNetworkReply::NetworkSessionFailedError) << "sem rede";
+        QTest::newRow("redirect loop")
+            << int(QNetworkReply::TooManyRedirectsError) << "o servidor redirecionou vezes demais";
+        QTest::newRow("insecure redirect") << int(QNetworkReply::InsecureRedirectError)
+                                           << "o servidor redirecionou para um endereco inseguro";
+        QTest::newRow("proxy refused")
+            << int(QNetworkReply::ProxyConnectionRefusedError) << "o proxy recusou a conexao";
+        QTest::newRow("proxy login") << int(QNetworkReply::ProxyAuthenticationRequiredError)
+                                     << "o proxy exige autenticacao";
+        QTest::newRow("no such scheme")
+            << int(QNetworkReply::ProtocolUnknownError) << "endereco invalido: use http:// ou https://";
+        QTest::newRow("not HTTP") << int(QNetworkReply::ProtocolFailure) << "resposta fora do protocolo HTTP";
+        QTest::newRow("anything else")
+            << int(QNetworkReply::UnknownNetworkError) << "falha de rede (codigo 99)";
+    }
+    void networkErrorTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(networkErrorText(QNetworkReply::NetworkError(error)), text);
+    }
+
+    // Real failures on loopback reach the screen in Portuguese, after the screen's own prefix.
+    void networkFailuresInPortuguese_data()
+    {
+        QTest::addColumn<QString>("url"); // "DROP": the fake backend cuts the connection
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused port") << "http://127.0.0.1:1"
+                                      << "Falha ao validar: o servidor recusou a conexao";
+        QTest::newRow("not an address") << "nota url"
+                                        << "Falha ao validar: endereco invalido: use http:// ou https://";
+        QTest::newRow("unknown scheme") << "ftp://127.0.0.1:1"
+                                        << "Falha ao validar: endereco invalido: use http:// ou https://";
+        QTest::newRow("connection cut") << "DROP"
+                                        << "Falha ao validar: conexao encerrada pelo servidor";
+    }
+    void networkFailuresInPortuguese()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        FakeBackend backend;
+        ScriptedAnswer dropped;
+        dropped.drop = true;
+        backend.on("GET", "/norvi-api/x", dropped);
+        TestConfig t = TestConfig::configured(url == "DROP" ? backend.baseUrl() : url);
+        NorviApi api(*t.config);
+        try {
+            awaitTask(api.get("/x"));
+            QFAIL("the request did not fail");
+        } catch (const NetworkError &e) {
+            QCOMPARE(failureText(e, QStringLiteral("Falha ao validar: ")), shown);
+        }
+    }
+
+    void timeOutAppliesToEveryRequest()
     {
         FakeBackend backend;
         ScriptedAnswer slow = ScriptedAnswer::json(Json::parse(R"({"ok":true})"));
@@ -233,9 +303,106 @@ private slots:
         backend.on("GET", "/norvi-api/slow", slow);
         TestConfig t = TestConfig::configured(backend.baseUrl());
         NorviApi api(*t.config);
+        QCOMPARE(api.defaultTimeout(), 30000ms);
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.get("/slow", 100ms)));
-        const Json answer = awaitTask(api.get("/slow")); // no time-out by default
+        const Json answer = awaitTask(api.get("/slow")); // within the default 30 s
         QVERIFY(answer["ok"].get<bool>());
+    }
+
+    void timeOutsSayWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("ownTimeoutMs"); // 0: the operation sets none
+        QTest::addColumn<QString>("text");
+        const QString unknown =
+            QStringLiteral("O servidor nao respondeu em 0,3 s; nao se sabe se a operacao foi feita, confira "
+                           "antes de repetir.");
+        QTest::newRow("GET, default") << QByteArray("GET") << 0 << "O servidor nao respondeu em 0,3 s.";
+        QTest::newRow("GET, its own") << QByteArray("GET") << 250 << "O servidor nao respondeu em 0,25 s.";
+        QTest::newRow("POST") << QByteArray("POST") << 0 << unknown;
+        QTest::newRow("PUT") << QByteArray("PUT") << 0 << unknown;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << 0 << unknown;
+        QTest::newRow("POST, its own") << QByteArray("POST") << 1000
+                                       << "O servidor nao respondeu em 1 s; nao se sabe se a operacao foi "
+                                          "feita, confira antes de repetir.";
+    }
+    void timeOutsSayWhatHappened()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, ownTimeoutMs);
+        QFETCH(QString, text);
+        FakeBackend backend;
+        ScriptedAnswer held = ScriptedAnswer::json(Json::parse(R"({"ok":true})"));
+        held.held = true;
+        backend.on(method, "/norvi-api/slow", held);
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApi api(*t.config);
+        api.setDefaultTimeout(300ms);
+        const NorviApi::Timeout own =
+            ownTimeoutMs ? NorviApi::Timeout(std::chrono::milliseconds(ownTimeoutMs)) : std::nullopt;
+        const QString path = QStringLiteral("/slow");
+        Json body = Json::object();
+        QString failure;
+        try {
+            if (method == "GET") awaitTask(api.get(path, own));
+            if (method == "POST") awaitTask(api.post(path, body, own));
+            if (method == "PUT") awaitTask(api.put(path, body, own));
+            if (method == "DELETE") awaitTask(api.del(path, own));
+        } catch (const NetworkError &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(failure, text);
+    }
+
+    void productTimeOutText()
+    {
+        QCOMPARE(noAnswerText(NorviApi::kDefaultTimeout, "GET"),
+                 QStringLiteral("O servidor nao respondeu em 30 s."));
+        QCOMPARE(
+            noAnswerText(NorviApi::kDefaultTimeout, "DELETE"),
+            QStringLiteral("O servidor nao respondeu em 30 s; nao se sabe se a operacao foi feita, confira "
+                           "antes de repetir."));
+    }
+
+    // A download fails when nothing arrives for the time-out, however long it takes in all.
+    void downloadTimesOutOnSilenceOnly_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("dripMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("nothing at all") << true << 0 << "O servidor nao respondeu em 1 s.";
+        QTest::newRow("slow but steady") << false << 200 << QString();
+        QTest::newRow("stops half-way") << false << 20000 << "O servidor parou de enviar dados por 1 s.";
+    }
+    void downloadTimesOutOnSilenceOnly()
+    {
+        QFETCH(bool, held);
+        QFETCH(int, dripMs);
+        QFETCH(QString, failure);
+        FakeBackend backend;
+        const QByteArray payload(64 * 1024, 'z');
+        ScriptedAnswer answer = ScriptedAnswer::raw(200, payload, "application/octet-stream");
+        answer.held = held;
+        answer.dripMs = dripMs;
+        backend.on("GET", "/setup.exe", answer);
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        NorviApi api(*t.config);
+        api.setDefaultTimeout(1000ms);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QString text;
+        try {
+            awaitTask(api.download(QUrl(backend.baseUrl() + "/setup.exe"), &sink));
+        } catch (const NetworkError &e) {
+            text = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(text, failure);
+        if (failure.isEmpty()) {
+            QCOMPARE(sink.data(), payload);
+            QVERIFY(clock.elapsed() > 1000); // longer in all than the time-out
+        }
     }
 
     void downloadStreams()

@@ -7,6 +7,7 @@
 #include "qml_warnings.h"
 #include "scaled_clock.h"
 #include "test_app.h"
+#include "test_certificate.h"
 #include "theme.h"
 
 #include <QAccessible>
@@ -152,6 +153,7 @@ private slots:
     void firstRunLoginConnect();
     void badAddress_data();
     void badAddress();
+    void untrustedCertificateTrustedOnThePage();
     void slowAnswerShowsSpinner();
     void loginFailuresShownOnPage_data();
     void loginFailuresShownOnPage();
@@ -265,6 +267,32 @@ void TestSigninPages::badAddress()
     ui.type(QStringLiteral("URL do sistema"), fake.baseUrl());
     ui.press(QStringLiteral("Validar e continuar"));
     QVERIFY(ui.waitShown(QStringLiteral("Console do Agente")));
+}
+
+void TestSigninPages::untrustedCertificateTrustedOnThePage()
+{
+    const TestCertificate certificate = TestCertificate::make();
+    FakeBackend fake(QStringLiteral("127.0.0.1"), certificate);
+    acceptAll(fake);
+    TestConfig test;
+    Ui ui = startUi(test);
+    QVERIFY(ui.await(QStringLiteral("URL do sistema")));
+    QVERIFY(!ui.item(QStringLiteral("Confiar neste certificado")));
+    ui.type(QStringLiteral("URL do sistema"), fake.baseUrl());
+    ui.type(QStringLiteral("Chave de API (X-API-Key)"), QStringLiteral("k"));
+    ui.click(QStringLiteral("Validar e continuar"));
+
+    // Host and fingerprint as plain text, and the choice to trust exactly that certificate.
+    QVERIFY(ui.waitShown(certificate.fingerprint, 10000));
+    QVERIFY(ui.shows(QStringLiteral("Servidor: 127.0.0.1:%1").arg(fake.port())));
+    QVERIFY(ui.shows(
+        QStringLiteral("Falha ao validar: certificado do servidor nao confiavel; confira-o na tela de "
+                       "configuracao")));
+    QVERIFY(waitUntil([&] { return ui.enabled(QStringLiteral("Confiar neste certificado")); }));
+    ui.press(QStringLiteral("Confiar neste certificado"));
+    QVERIFY(ui.waitShown(QStringLiteral("Console do Agente"), 10000));
+    QVERIFY(ui.top<LoginScreen>());
+    QVERIFY(test.store->values.value(SettingsKey::trustedCerts).contains(certificate.fingerprint));
 }
 
 void TestSigninPages::slowAnswerShowsSpinner()

@@ -176,7 +176,7 @@ private slots:
             << 200 << jsonQuotes("['build',58]") << 0
             << "Falha ao verificar: o manifesto de atualizacao nao e um objeto JSON";
         QTest::newRow("time-out") << 200 << jsonQuotes("{'build':58,'url':'https://u/a.exe'}") << 1500
-                                  << "Falha ao verificar: tempo esgotado aguardando o servidor";
+                                  << "Falha ao verificar: O servidor nao respondeu em 0,5 s.";
     }
 
     void notices()

@@ -139,8 +139,7 @@ private slots:
         QTest::newRow("html") << 200 << QByteArray("<html>oi</html>") << false << 0
                               << "o manifesto de atualizacao nao e um objeto JSON";
         QTest::newRow("dropped") << 200 << manifest << true << 0 << "<network>";
-        QTest::newRow("time-out") << 200 << manifest << false << 1500
-                                  << "tempo esgotado aguardando o servidor";
+        QTest::newRow("time-out") << 200 << manifest << false << 1500 << "O servidor nao respondeu em 0,5 s.";
     }
 
     void checkOutcomes()

@@ -1,6 +1,12 @@
 #include "fake_backend.h"
 
+// Normally set by the package's build flags; the HTTPS fake needs it.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <algorithm>
 #include <httplib.h>
+#include <openssl/pem.h>
 #include <thread>
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -39,7 +45,28 @@ ScriptedAnswer ScriptedAnswer::raw(int status, QByteArray body, QByteArray conte
     return answer;
 }
 
-FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httplib::Server>()), m_host(host)
+namespace {
+
+std::unique_ptr<httplib::Server> makeServer(const std::optional<TestCertificate> &tls)
+{
+    if (!tls) return std::make_unique<httplib::Server>();
+    BIO *certBio = BIO_new_mem_buf(tls->certificatePem.constData(), int(tls->certificatePem.size()));
+    BIO *keyBio = BIO_new_mem_buf(tls->keyPem.constData(), int(tls->keyPem.size()));
+    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    // The server's context takes its own references.
+    auto server = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    return server;
+}
+
+} // namespace
+
+FakeBackend::FakeBackend(const QString &host, std::optional<TestCertificate> tls, int port)
+    : m_server(makeServer(tls)), m_host(host), m_tls(tls.has_value())
 {
     m_fallback = ScriptedAnswer::raw(404, R"({"error":"sem rota no backend de teste"})");
     m_server->set_keep_alive_timeout(1);
@@ -73,6 +100,11 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
             answer = m_fallback;
         }
         if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+        if (answer.held) {
+            std::unique_lock lock(m_mutex);
+            const int releases = m_releases;
+            m_released.wait(lock, [&] { return m_stopping || m_releases != releases; });
+        }
 
         res.status = answer.status;
         for (const auto &[name, value] : answer.headers)
@@ -82,6 +114,22 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
         if (answer.drop) {
             // A provider that fails mid-way makes the server cut the connection.
             res.set_content_provider(1000, type, [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (answer.dripMs > 0) {
+            const auto pause = std::chrono::milliseconds(answer.dripMs);
+            const size_t piece = std::max<size_t>(1, (body.size() + 7) / 8);
+            res.set_chunked_content_provider(
+                type, [this, body, pause, piece](size_t offset, httplib::DataSink &sink) {
+                    if (offset >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    if (offset > 0) {
+                        std::unique_lock lock(m_mutex);
+                        if (m_released.wait_for(lock, pause, [this] { return m_stopping; })) return false;
+                    }
+                    sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+                    return true;
+                });
         } else if (answer.noLength) {
             res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink &sink) {
                 if (offset < body.size())
@@ -102,7 +150,10 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
     m_server->Delete(".*", handle);
     m_server->Patch(".*", handle);
     m_server->Options(".*", handle);
-    m_port = m_server->bind_to_any_port(host.toStdString());
+    if (port > 0)
+        m_port = m_server->bind_to_port(host.toStdString(), port) ? port : -1;
+    else
+        m_port = m_server->bind_to_any_port(host.toStdString());
     m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -110,13 +161,20 @@ FakeBackend::FakeBackend(const QString &host) : m_server(std::make_unique<httpli
 
 FakeBackend::~FakeBackend()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_released.notify_all();
     m_server->stop();
     m_thread->join();
 }
 
 QString FakeBackend::baseUrl() const
 {
-    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
+    return QStringLiteral("%1://%2:%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), m_host)
+        .arg(m_port);
 }
 
 void FakeBackend::on(const QByteArray &method, const QByteArray &target, ScriptedAnswer answer)
@@ -159,4 +217,13 @@ void FakeBackend::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+}
+
+void FakeBackend::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releases;
+    }
+    m_released.notify_all();
 }

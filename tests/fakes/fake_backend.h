@@ -2,14 +2,18 @@
 // request and answers from a per-test script.
 #pragma once
 
+#include "test_certificate.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 namespace httplib {
@@ -38,6 +42,8 @@ struct ScriptedAnswer
     int delayMs = 0;
     bool drop = false;     // close the connection without an answer
     bool noLength = false; // stream the body without a Content-Length
+    bool held = false;     // kept back until releaseHeld() or the server stops: a server that hangs
+    int dripMs = 0;        // stream the body (without a Content-Length) in 8 pieces, this long apart
 
     static ScriptedAnswer json(const nlohmann::ordered_json &value, int status = 200);
     static ScriptedAnswer raw(int status, QByteArray body, QByteArray contentType = "application/json");
@@ -48,11 +54,13 @@ class FakeBackend
 public:
     using Handler = std::function<ScriptedAnswer(const RecordedRequest &)>;
 
-    // Listens on `host` (any free port); 127.0.0.N lets a test put an ECCP engine on the same host.
-    explicit FakeBackend(const QString &host = QStringLiteral("127.0.0.1"));
+    // Listens on `host` (any free port unless `port` is given); 127.0.0.N lets a test put an ECCP
+    // engine on the same host. With `tls`, speaks HTTPS with that certificate.
+    explicit FakeBackend(const QString &host = QStringLiteral("127.0.0.1"),
+                         std::optional<TestCertificate> tls = std::nullopt, int port = 0);
     ~FakeBackend();
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://..." with TLS)
     QString baseUrl() const;
     int port() const { return m_port; }
 
@@ -67,6 +75,8 @@ public:
     QList<RecordedRequest> requests(const QByteArray &method, const QByteArray &path) const;
     int count(const QByteArray &method, const QByteArray &path) const;
     void clearRequests();
+    // Lets every answer held so far go.
+    void releaseHeld();
 
 private:
     struct Route
@@ -80,7 +90,11 @@ private:
     std::unique_ptr<std::thread> m_thread;
     int m_port = 0;
     QString m_host;
+    bool m_tls = false;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    int m_releases = 0;
+    bool m_stopping = false;
     QList<Route> m_routes;
     ScriptedAnswer m_fallback;
     QList<RecordedRequest> m_requests;

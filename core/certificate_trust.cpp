@@ -1,0 +1,50 @@
+#include "certificate_trust.h"
+
+#include <QCryptographicHash>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslError>
+
+QString certificateHostKey(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    const int port = url.port(url.scheme() == QStringLiteral("http") ? 80 : 443);
+    const QString shown = host.contains(u':') ? u'[' + host + u']' : host;
+    return shown + u':' + QString::number(port);
+}
+
+QString certificateFingerprint(const QSslCertificate &certificate)
+{
+    if (certificate.isNull()) return {};
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+TlsGuard::TlsGuard(QNetworkReply *reply, TrustedCertificates trusted) : m_trusted(std::move(trusted))
+{
+    m_connection = QObject::connect(
+        reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError> &errors) {
+            const QSslConfiguration tls = reply->sslConfiguration();
+            const QList<QSslCertificate> chain = tls.peerCertificateChain();
+            const QSslCertificate leaf = tls.peerCertificate();
+            const QString key = certificateHostKey(reply->url());
+            const QString seen = certificateFingerprint(leaf);
+            const auto pinned = m_trusted.constFind(key);
+            if (!seen.isEmpty() && pinned != m_trusted.constEnd() && *pinned == seen) {
+                // The server proved it holds the trusted certificate's key: what the system says about
+                // that certificate and the chain sent with it no longer matters; anything else still does.
+                QList<QSslError> own;
+                for (const QSslError &error : errors)
+                    if (!error.certificate().isNull() &&
+                        (error.certificate() == leaf || chain.contains(error.certificate())))
+                        own.append(error);
+                reply->ignoreSslErrors(own);
+                return;
+            }
+            m_refusal.emplace(key, seen, pinned != m_trusted.constEnd());
+        });
+}
+
+TlsGuard::~TlsGuard()
+{
+    QObject::disconnect(m_connection);
+}
