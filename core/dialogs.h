@@ -69,7 +69,8 @@ public:
     QCoro::Task<bool> confirm(QString title, QString text, QString okLabel = QStringLiteral("OK"),
                               QString cancelLabel = QStringLiteral("Cancelar"), QObject *owner = nullptr);
     QCoro::Task<std::optional<int>> choose(QString title, QStringList options, QObject *owner = nullptr);
-    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last, QObject *owner = nullptr);
+    QCoro::Task<std::optional<QDate>> pickDate(QDate initial, QDate first, QDate last,
+                                               QObject *owner = nullptr);
     QCoro::Task<std::optional<QTime>> pickTime(QTime initial, QObject *owner = nullptr);
     QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickDateRange(QDate from, QDate to, QDate first,
                                                                       QDate last, QObject *owner = nullptr);

@@ -1,5 +1,6 @@
 #include "norvi_app.h"
 
+#include "password_field_accessible.h"
 #include "splash_screen.h"
 #include "window_util.h"
 
@@ -59,11 +60,17 @@ QUrl NorviApp::logoSource() const
     return QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
 }
 
+void NorviApp::namePasswordField(QQuickItem *field)
+{
+    PasswordFieldAccessible::adopt(field);
+}
+
 void NorviApp::start(bool showWindow)
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Norvi/qml/Main.qml")));
+    PasswordFieldAccessible::install(); // after Qt Quick's own factory, so it is asked first
     if (!m_engine->rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     if (m_window) {

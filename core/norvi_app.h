@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ public:
 
     // Escape: the top dialog or sheet, else the top pushed screen; never the bottom screen.
     Q_INVOKABLE void escape();
+    // Gives a password field its caption as the name a screen reader reads (see
+    // PasswordFieldAccessible).
+    Q_INVOKABLE void namePasswordField(QQuickItem *field);
 
     // Whether a tray host can show the icon; by default the platform says. Tests replace it.
     static std::function<bool()> &trayHost();

@@ -10,7 +10,8 @@ QCoro::Task<QVariant> ScreenDialogs::ask(QString kind, QVariantMap params) const
     return m_dialogs.ask(std::move(kind), std::move(params), m_owner);
 }
 
-QCoro::Task<bool> ScreenDialogs::confirm(QString title, QString text, QString okLabel, QString cancelLabel) const
+QCoro::Task<bool> ScreenDialogs::confirm(QString title, QString text, QString okLabel,
+                                         QString cancelLabel) const
 {
     return m_dialogs.confirm(std::move(title), std::move(text), std::move(okLabel), std::move(cancelLabel),
                              m_owner);
@@ -31,8 +32,8 @@ QCoro::Task<std::optional<QTime>> ScreenDialogs::pickTime(QTime initial) const
     return m_dialogs.pickTime(initial, m_owner);
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> ScreenDialogs::pickDateRange(QDate from, QDate to, QDate first,
-                                                                                 QDate last) const
+QCoro::Task<std::optional<std::pair<QDate, QDate>>>
+ScreenDialogs::pickDateRange(QDate from, QDate to, QDate first, QDate last) const
 {
     return m_dialogs.pickDateRange(from, to, first, last, m_owner);
 }

@@ -101,11 +101,11 @@ private slots:
         console.home->handleLoggedOut();
         QCOMPARE(app.stack()->depth(), 1);
         QCOMPARE(app.stack()->top()->page(), QString("ConnectPage"));
-        QQuickItem *pages = findVisual(window->contentItem(), [](QQuickItem *item) {
-            return item->inherits("QQuickStackView");
-        });
+        QQuickItem *pages = findVisual(window->contentItem(),
+                                       [](QQuickItem *item) { return item->inherits("QQuickStackView"); });
         QVERIFY(pages);
-        QVERIFY(waitUntil([&] { return pages->property("depth").toInt() == 1 && !pages->property("busy").toBool(); }));
+        QVERIFY(waitUntil(
+            [&] { return pages->property("depth").toInt() == 1 && !pages->property("busy").toBool(); }));
         QTest::keyClick(window, Qt::Key_Escape);
         QTest::qWait(100);
         QCOMPARE(app.stack()->top()->page(), QString("ConnectPage"));

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QQuickItem>
-#include <QQuickTextEdit>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -72,34 +71,41 @@ private slots:
         call["phone"] = utf8(markup(backend, "phone"));
         call["contact_name"] = utf8(markup(backend, "name"));
         call["campaign"] = utf8(markup(backend, "campaign"));
-        call["fields"] = Json::object({{utf8(markup(backend, "fieldlabel")), utf8(markup(backend, "fieldvalue"))}});
-        backend.on("GET", "/norvi-api/ccforms/9",
-                   ScriptedAnswer::json(Json::object(
-                       {{"data",
-                         {{"fields",
-                           Json::array({Json::object({{"id", 1},
-                                                      {"label", utf8(markup(backend, "caption"))},
-                                                      {"type", "LABEL"}}),
-                                        Json::object({{"id", 2},
-                                                      {"label", utf8(markup(backend, "listcaption"))},
-                                                      {"type", "LIST"},
-                                                      {"options", Json::array({utf8(markup(backend, "option"))})}}),
-                                        Json::object({{"id", 3},
-                                                      {"label", utf8(markup(backend, "textcaption"))},
-                                                      {"type", "TEXT"}})})}}}})));
+        call["fields"] =
+            Json::object({{utf8(markup(backend, "fieldlabel")), utf8(markup(backend, "fieldvalue"))}});
+        backend.on(
+            "GET", "/norvi-api/ccforms/9",
+            ScriptedAnswer::json(Json::object(
+                {{"data",
+                  {{"fields",
+                    Json::array(
+                        {Json::object(
+                             {{"id", 1}, {"label", utf8(markup(backend, "caption"))}, {"type", "LABEL"}}),
+                         Json::object({{"id", 2},
+                                       {"label", utf8(markup(backend, "listcaption"))},
+                                       {"type", "LIST"},
+                                       {"options", Json::array({utf8(markup(backend, "option"))})}}),
+                         Json::object({{"id", 3},
+                                       {"label", utf8(markup(backend, "textcaption"))},
+                                       {"type", "TEXT"}})})}}}})));
         backend.on("POST", "/norvi-api/campaigns/3/contacts/77/disposition",
                    ScriptedAnswer::json(Json::object({{"error", utf8(markup(backend, "refusal"))}}), 400));
-        backend.on("GET", "/norvi-api/ccbreaks",
-                   ScriptedAnswer::json(Json::object(
-                       {{"data", Json::array({Json::object({{"id", 4},
-                                                            {"name", utf8(markup(backend, "break"))},
-                                                            {"description", utf8(markup(backend, "breaknote"))}})})}})));
-        backend.on("GET", "/norvi-api/mycampaigns",
-                   ScriptedAnswer::json(Json::object(
-                       {{"data", Json::array({Json::object({{"id", 3}, {"name", utf8(markup(backend, "camp1"))}}),
-                                              Json::object({{"id", 4}, {"name", utf8(markup(backend, "camp2"))}})})}})));
+        backend.on(
+            "GET", "/norvi-api/ccbreaks",
+            ScriptedAnswer::json(Json::object(
+                {{"data",
+                  Json::array({Json::object({{"id", 4},
+                                             {"name", utf8(markup(backend, "break"))},
+                                             {"description", utf8(markup(backend, "breaknote"))}})})}})));
+        backend.on(
+            "GET", "/norvi-api/mycampaigns",
+            ScriptedAnswer::json(Json::object(
+                {{"data",
+                  Json::array({Json::object({{"id", 3}, {"name", utf8(markup(backend, "camp1"))}}),
+                               Json::object({{"id", 4}, {"name", utf8(markup(backend, "camp2"))}})})}})));
         backend.on("GET", "/norvi-api/campaigns/3",
-                   ScriptedAnswer::json(Json::object({{"data", {{"id", 3}, {"script", utf8(markup(backend, "script"))}}}})));
+                   ScriptedAnswer::json(
+                       Json::object({{"data", {{"id", 3}, {"script", utf8(markup(backend, "script"))}}}})));
 
         TestConfig t = TestConfig::configured(backend.baseUrl());
         ConsoleWindow console(std::move(t.config));
@@ -124,10 +130,12 @@ private slots:
         QQuickItem *list = findNamed(window, "formField_2");
         QVERIFY(list);
         QMetaObject::invokeMethod(list, "popup");
-        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "option")) ||
-                                       findVisual(window->contentItem(), [&](QQuickItem *i) {
-                                           return i->property("text").toString() == markup(backend, "option");
-                                       }); }));
+        QVERIFY(waitUntil([&] {
+            return pageShowsText(window->contentItem(), markup(backend, "option")) ||
+                   findVisual(window->contentItem(), [&](QQuickItem *i) {
+                       return i->property("text").toString() == markup(backend, "option");
+                   });
+        }));
         QTest::keyClick(window, Qt::Key_Escape);
 
         // A refusal in a notice.
@@ -158,7 +166,8 @@ private slots:
         QVERIFY(waitUntil([&] { return home->hasCall(); }));
         home->openCustomerDetails();
         QVERIFY(waitUntil([&] { return qobject_cast<CustomerDetailsScreen *>(app.stack()->top()); }));
-        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "fieldvalue")); }));
+        QVERIFY(
+            waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "fieldvalue")); }));
         QTest::qWait(300);
         QCOMPARE(richItems(window->contentItem()), QStringList());
 

@@ -4,6 +4,7 @@
 #include "connect_screen.h"
 #include "fake_backend.h"
 #include "login_screen.h"
+#include "password_field_accessible.h"
 #include "qml_warnings.h"
 #include "scaled_clock.h"
 #include "test_app.h"
@@ -161,6 +162,7 @@ private slots:
     void connectWaitAndCancel();
     void laterConfigurationFromLogin();
     void savedSessionGoesStraightToConnect();
+    void passwordFieldsNamedForScreenReaders();
 };
 
 void TestSigninPages::firstRunLoginConnect()
@@ -447,4 +449,35 @@ void TestSigninPages::savedSessionGoesStraightToConnect()
 }
 
 QTEST_MAIN(TestSigninPages)
+// Qt Quick reports no name for a field marked as a password edit, whatever Accessible.name says:
+// a screen reader announced "Senha" as an unnamed field. The fields are marked as the bridge
+// would mark them, then read as a screen reader reads them.
+void TestSigninPages::passwordFieldsNamedForScreenReaders()
+{
+    FakeBackend fake;
+    TestConfig test;
+    Ui ui = startUi(test);
+    QVERIFY(ui.waitShown(QStringLiteral("Configuracao")));
+    for (const QString &caption :
+         {QStringLiteral("Chave de API (X-API-Key)"), QStringLiteral("Senha ECCP")}) {
+        QQuickItem *field = ui.await(caption);
+        QVERIFY2(field, qPrintable(caption));
+        QQuickItem *typed = field;
+        typed->forceActiveFocus();
+        QTest::keyClick(ui.window(), Qt::Key_X);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(dynamic_cast<PasswordFieldAccessible *>(iface));
+        QCOMPARE(iface->text(QAccessible::Name), caption);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QVERIFY(iface->state().passwordEdit);
+        QVERIFY(iface->state().focused);
+        QVERIFY(!iface->text(QAccessible::Value).contains(u'x')); // the typed text never leaves
+        QVERIFY(iface->parent() && iface->parent()->indexOfChild(iface) >= 0);
+    }
+    // A plain field keeps Qt Quick's own description.
+    QAccessibleInterface *url =
+        QAccessible::queryAccessibleInterface(ui.await(QStringLiteral("URL do sistema")));
+    QVERIFY(!dynamic_cast<PasswordFieldAccessible *>(url));
+}
+
 #include "test_signin_pages.moc"

@@ -28,6 +28,12 @@ ColumnLayout {
     }
     TextField {
         id: field
+        // Read by the application's password-field accessibility: Qt Quick drops the accessible
+        // name of a password edit, so its caption is handed over here.
+        property string accessibleCaption: root.secret ? root.label : ""
+        property string accessibleHelp: root.helper
+        onAccessibleCaptionChanged: NorviApp.namePasswordField(field)
+        Component.onCompleted: NorviApp.namePasswordField(field)
         Layout.fillWidth: true
         echoMode: root.secret ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
