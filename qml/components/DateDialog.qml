@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi
+
+// Picks one day between the request's "first" and "last"; answers it as "yyyy-MM-dd".
+ModalDialog {
+    id: dialog
+    title: "Escolha a data"
+
+    function isoOf(value) {
+        return value && !isNaN(value.getTime()) ? Qt.formatDate(value, "yyyy-MM-dd") : ""
+    }
+
+    onRequestChanged: {
+        if (!request)
+            return
+        grid.first = isoOf(request.params.first)
+        grid.last = isoOf(request.params.last)
+        grid.selected = isoOf(request.params.initial)
+        grid.show(grid.selected !== "" ? grid.selected : Qt.formatDate(new Date(), "yyyy-MM-dd"))
+    }
+
+    function accept() {
+        if (grid.selected !== "" && grid.allowed(grid.selected))
+            request.resolve(grid.selected)
+    }
+
+    DateGrid {
+        id: grid
+        objectName: "dateGrid"
+        width: parent.width
+        focus: true
+        onPicked: day => selected = day
+        onConfirmed: dialog.accept()
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "dateCancel"
+            text: "Cancelar"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+        Button {
+            objectName: "dateOk"
+            text: "OK"
+            enabled: grid.selected !== ""
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+    }
+    onAccepted: accept()
+    onRejected: request.dismiss()
+}

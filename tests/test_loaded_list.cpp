@@ -1,0 +1,151 @@
+// The loaded list's states, and the newest request winning over a late older answer.
+#include "api_exception.h"
+#include "loaded_list.h"
+
+#include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// Holds a request's answer until the test lets it through.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+QCoro::Task<QVariantList> answerWhenOpened(Gate *gate, QVariantList items)
+{
+    co_await qCoro(gate, &Gate::opened);
+    co_return items;
+}
+
+QCoro::Task<QVariantList> refuseWhenOpened(Gate *gate, QString message)
+{
+    co_await qCoro(gate, &Gate::opened);
+    throw ApiException(message);
+}
+
+QCoro::Task<QVariantList> failWhenOpened(Gate *gate)
+{
+    co_await qCoro(gate, &Gate::opened);
+    throw NetworkError(QStringLiteral("O servidor demorou demais para responder."));
+}
+
+LoadedList::Fetch answer(Gate &gate, QVariantList items)
+{
+    return [&gate, items] { return answerWhenOpened(&gate, items); };
+}
+} // namespace
+
+class TestLoadedList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answerDecidesTheState_data()
+    {
+        QTest::addColumn<int>("outcome"); // 0 items, 1 none, 2 backend refusal, 3 network failure
+        QTest::addColumn<LoadedList::State>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("items") << 0 << LoadedList::State::Items << 2 << QString();
+        QTest::newRow("nothing") << 1 << LoadedList::State::Empty << 0 << QString();
+        QTest::newRow("refused") << 2 << LoadedList::State::Error << 0 << QString("Sem permissao.");
+        QTest::newRow("network") << 3 << LoadedList::State::Error << 0
+                                 << QString("Falha ao carregar: O servidor demorou demais para responder.");
+    }
+    void answerDecidesTheState()
+    {
+        QFETCH(int, outcome);
+        QFETCH(LoadedList::State, state);
+        QFETCH(int, count);
+        QFETCH(QString, error);
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        Gate gate;
+        LoadedList::Fetch fetch;
+        if (outcome == 0) fetch = answer(gate, {"a", "b"});
+        if (outcome == 1) fetch = answer(gate, {});
+        if (outcome == 2)
+            fetch = [&gate] { return refuseWhenOpened(&gate, QStringLiteral("Sem permissao.")); };
+        if (outcome == 3) fetch = [&gate] { return failWhenOpened(&gate); };
+
+        QCoro::Task<> loading = list.load(fetch);
+        QCOMPARE(list.state(), LoadedList::State::Loading);
+        QVERIFY(list.isLoading());
+        gate.open();
+        QTRY_VERIFY(loading.isReady());
+        QCOMPARE(list.state(), state);
+        QCOMPARE(list.items().size(), count);
+        QCOMPARE(list.error(), error);
+        QVERIFY(!list.isLoading());
+    }
+
+    void olderAnswerArrivingLateIsDropped()
+    {
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        Gate older, newer;
+        QCoro::Task<> first = list.load(answer(older, {"antigo"}));
+        QCoro::Task<> second = list.load(answer(newer, {"novo", "novo 2"}));
+        newer.open();
+        QTRY_VERIFY(second.isReady());
+        QCOMPARE(list.items(), QVariantList({"novo", "novo 2"}));
+
+        older.open();
+        QTRY_VERIFY(first.isReady());
+        QCOMPARE(list.state(), LoadedList::State::Items);
+        QCOMPARE(list.items(), QVariantList({"novo", "novo 2"}));
+        QCOMPARE(list.sequence(), 2);
+    }
+
+    void olderAnswerCannotEndTheNewerLoading()
+    {
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        Gate older, newer;
+        QCoro::Task<> first = list.load(answer(older, {"antigo"}));
+        QCoro::Task<> second = list.load(answer(newer, {"novo"}));
+        older.open();
+        QTRY_VERIFY(first.isReady());
+        QVERIFY(list.isLoading());
+        QVERIFY(list.items().isEmpty());
+        newer.open();
+        QTRY_VERIFY(second.isReady());
+        QCOMPARE(list.items(), QVariantList({"novo"}));
+    }
+
+    void refreshIsIgnoredWhileLoading()
+    {
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        QSignalSpy asked(&list, &LoadedList::refreshRequested);
+        Gate gate;
+        QCoro::Task<> loading = list.load(answer(gate, {"a"}));
+        list.refresh();
+        QCOMPARE(asked.count(), 0);
+        gate.open();
+        QTRY_VERIFY(loading.isReady());
+        list.refresh();
+        QCOMPARE(asked.count(), 1);
+    }
+
+    void failureClearsOnTheNextLoad()
+    {
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        Gate failing, working;
+        QCoro::Task<> first = list.load([&failing] { return failWhenOpened(&failing); });
+        failing.open();
+        QTRY_VERIFY(first.isReady());
+        QCOMPARE(list.state(), LoadedList::State::Error);
+        QCoro::Task<> second = list.load(answer(working, {"a"}));
+        QCOMPARE(list.error(), QString());
+        QCOMPARE(list.state(), LoadedList::State::Loading);
+        working.open();
+        QTRY_VERIFY(second.isReady());
+        QCOMPARE(list.state(), LoadedList::State::Items);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoadedList)
+#include "test_loaded_list.moc"

@@ -1,0 +1,173 @@
+// The date, time and period pickers on the real window, offscreen, answered with the keyboard
+// and the mouse; what the waiting screen receives is checked through Dialogs.
+#include "dialogs.h"
+#include "norvi_app.h"
+#include "qml_warnings.h"
+#include "quick_items.h"
+#include "splash_screen.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+// The answer of one request, once it came.
+template <typename T> struct Answer
+{
+    bool came = false;
+    T value;
+};
+
+QCoro::Task<> pickDate(Dialogs *dialogs, QDate initial, QDate first, QDate last,
+                       Answer<std::optional<QDate>> *answer)
+{
+    QCoro::Task<std::optional<QDate>> asking = dialogs->pickDate(initial, first, last);
+    answer->value = co_await asking;
+    answer->came = true;
+}
+
+QCoro::Task<> pickTime(Dialogs *dialogs, QTime initial, Answer<std::optional<QTime>> *answer)
+{
+    QCoro::Task<std::optional<QTime>> asking = dialogs->pickTime(initial);
+    answer->value = co_await asking;
+    answer->came = true;
+}
+
+QCoro::Task<> pickRange(Dialogs *dialogs, QDate from, QDate to, QDate first, QDate last,
+                        Answer<std::optional<std::pair<QDate, QDate>>> *answer)
+{
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> asking =
+        dialogs->pickDateRange(from, to, first, last);
+    answer->value = co_await asking;
+    answer->came = true;
+}
+} // namespace
+
+class TestPickerDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<NorviApp> m_app;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *shown(const char *name)
+    {
+        QQuickItem *item = nullptr;
+        waitUntil([&] { return (item = findShownNamed(m_window, name)) != nullptr; });
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_warnings = std::make_unique<QmlWarnings>();
+        SplashScreen::showMs() = 60 * 60 * 1000;
+        TestConfig t;
+        m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
+        m_app->start(true);
+        m_window = m_app->window();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void cleanup() { QCOMPARE(m_warnings->take(), QStringList()); }
+
+    void dateByKeyboard()
+    {
+        Answer<std::optional<QDate>> answer;
+        pickDate(m_app->dialogs(), QDate(2026, 12, 16), QDate(2026, 12, 10), QDate(2027, 1, 20), &answer);
+        QQuickItem *grid = shown("dateGrid");
+        QVERIFY(grid);
+        QCOMPARE(shown("monthTitle")->property("text").toString(), QString("Dezembro 2026"));
+        QTRY_VERIFY(grid->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Up); // the 9th is before the first day allowed
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::optional(QDate(2026, 12, 24)));
+    }
+
+    void dateByMouseInAnotherMonth()
+    {
+        Answer<std::optional<QDate>> answer;
+        pickDate(m_app->dialogs(), QDate(2026, 12, 16), QDate(2026, 12, 10), QDate(2027, 1, 20), &answer);
+        QVERIFY(shown("dateGrid"));
+        QVERIFY(!shown("day_2026-12-09")->isEnabled());
+        clickItem(m_window, shown("nextMonth"));
+        QVERIFY(waitUntil([&] { return shown("monthTitle")->property("text") == "Janeiro 2027"; }));
+        QVERIFY(!shown("day_2027-01-21")->isEnabled());
+        clickItem(m_window, shown("day_2027-01-05"));
+        clickItem(m_window, shown("dateOk"));
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::optional(QDate(2027, 1, 5)));
+    }
+
+    void dateCancelledAnswersNothing()
+    {
+        Answer<std::optional<QDate>> answer;
+        pickDate(m_app->dialogs(), QDate(2026, 12, 16), QDate(), QDate(), &answer);
+        clickItem(m_window, shown("day_2026-12-03"));
+        clickItem(m_window, shown("dateCancel"));
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::nullopt);
+        QVERIFY(waitUntil([&] { return findShownNamed(m_window, "dateGrid") == nullptr; }));
+    }
+
+    void timeByKeyboard()
+    {
+        Answer<std::optional<QTime>> answer;
+        pickTime(m_app->dialogs(), QTime(23, 30), &answer);
+        QQuickItem *hours = shown("timeHours");
+        QVERIFY(hours);
+        QCOMPARE(hours->property("value").toInt(), 23);
+        QCOMPARE(shown("timeMinutes")->property("value").toInt(), 30);
+        QTRY_VERIFY(hours->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Up); // past 23 comes midnight
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::optional(QTime(0, 29)));
+    }
+
+    void escapeDismissesThePicker()
+    {
+        Answer<std::optional<QTime>> answer;
+        pickTime(m_app->dialogs(), QTime(9, 0), &answer);
+        QTRY_VERIFY(shown("timeHours") && shown("timeHours")->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::nullopt);
+        QCOMPARE(m_app->dialogs()->count(), 0);
+    }
+
+    void periodByMouse()
+    {
+        Answer<std::optional<std::pair<QDate, QDate>>> answer;
+        pickRange(m_app->dialogs(), QDate(2026, 12, 10), QDate(2026, 12, 12), QDate(2026, 12, 1),
+                  QDate(2026, 12, 31), &answer);
+        QCOMPARE(shown("rangeText")->property("text").toString(), QString("De 10/12/2026 ate 12/12/2026"));
+        clickItem(m_window, shown("day_2026-12-20"));
+        QVERIFY(!shown("dateRangeOk")->isEnabled());
+        clickItem(m_window, shown("day_2026-12-05")); // before the start: starts again there
+        clickItem(m_window, shown("day_2026-12-08"));
+        QCOMPARE(shown("rangeText")->property("text").toString(), QString("De 05/12/2026 ate 08/12/2026"));
+        clickItem(m_window, shown("dateRangeOk"));
+        QVERIFY(waitUntil([&] { return answer.came; }));
+        QCOMPARE(answer.value, std::optional(std::pair(QDate(2026, 12, 5), QDate(2026, 12, 8))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestPickerDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_picker_dialogs.moc"
