@@ -72,6 +72,15 @@ Rectangle {
                             model: fieldLoader.modelData.options
                             currentIndex: model.indexOf(box.screen.formValues[fieldLoader.modelData.id] ?? "")
                             onActivated: index => box.screen.setFormValue(fieldLoader.modelData.id, textAt(index))
+                            // The chosen option as plain text; the box itself carries the name, so
+                            // no unnamed inner field reaches a screen reader.
+                            contentItem: PlainLabel {
+                                leftPadding: 12
+                                text: parent ? parent.displayText : ""
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                                Accessible.ignored: true
+                            }
                             delegate: ItemDelegate {
                                 id: option
                                 required property string modelData

@@ -148,10 +148,6 @@ def find_text(app, text):
     return find(app, text) or next((n for n in shown(app) if text in (n.name or "")), None)
 
 
-def enabled(node):
-    return node.getState().contains(pyatspi.STATE_ENABLED)
-
-
 def press(node):
     action = node.queryAction()
     for i in range(action.nActions):
@@ -161,8 +157,18 @@ def press(node):
 
 
 def unnamed_controls(app):
-    return ["%s at %s" % (n.getRoleName(), n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
-            for n in shown(app) if n.getRole() in INTERACTIVE and not (n.name or "").strip()]
+    """The controls without a name, read again for a few seconds while a page may still be changing."""
+    found = ["(not read)"]
+    for _ in range(10):
+        try:
+            found = ["%s at %s" % (n.getRoleName(), n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+                     for n in shown(app) if n.getRole() in INTERACTIVE and not (n.name or "").strip()]
+        except Exception:  # a node went away while the tree was read
+            found = ["(tree changing)"]
+        if not found:
+            return found
+        time.sleep(0.5)
+    return found
 
 
 def fill(desktop, app, name, text, roles):
@@ -202,10 +208,8 @@ def main():
         fill(desktop, app, "Chave de API (X-API-Key)", KEY, password)
         fill(desktop, app, "Usuario ECCP", "norvi-console", text)
         fill(desktop, app, "Senha ECCP", "eccp-demo", password)
-        desktop.key("Return")
-        save = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                                      and n.name.startswith("Salvar")), None), 5)
-        if save is not None and find(app, "URL do sistema", text):
+        save = find(app, "Validar e continuar", {pyatspi.ROLE_PUSH_BUTTON})
+        if check(save is not None, "\"Validar e continuar\" found by its name"):
             press(save)
 
         # Sign in.
@@ -214,7 +218,7 @@ def main():
               % unnamed_controls(app))
         fill(desktop, app, "Usuario", "agente.demo", text)
         fill(desktop, app, "Senha", "demo1234", password)
-        desktop.key("Return")
+        desktop.key("Return")  # Enter in the password signs in
 
         # Connect on the desk phone.
         connect = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
@@ -243,17 +247,21 @@ def main():
               % unnamed_controls(app))
 
         # A refused hang-up leaves the call up; the title bar waits while it runs.
-        control("POST", "/backend", {"delay_ms": 1500, "error_status": 500, "error_message": "PBX ocupado",
+        menu = find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON})
+        control("POST", "/backend", {"delay_ms": 4000, "error_status": 500, "error_message": "PBX ocupado",
                                      "path": "/campaigns/", "count": 1})
         desktop.key("F8")
-        check(wait_for(lambda: not enabled(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON})), 5) is not None,
-              "\"Menu\" disabled while the hang-up runs")
+        time.sleep(0.5)
+        press(menu)  # as a screen reader's user would, while the hang-up runs
+        check(wait_for(lambda: find(app, "Trocar agente"), 1.5) is None, "\"Menu\" opens nothing while the hang-up runs")
         check(wait_for(lambda: find_text(app, "Nao consegui desligar: PBX ocupado"), 10) is not None,
               "refused hang-up told")
         time.sleep(3)  # two status periods of the engine
         check(find_text(app, name) is not None, "the call's data still shown after the refused hang-up")
-        check(wait_for(lambda: enabled(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON})), 5) is not None,
-              "\"Menu\" enabled again")
+        press(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}))
+        check(wait_for(lambda: find(app, "Trocar agente"), 5) is not None, "\"Menu\" opens the menu again")
+        desktop.key("Escape")
+        wait_for(lambda: find(app, "Trocar agente") is None, 5)
         check(find_text(app, "EM CHAMADA") is not None, "status still \"EM CHAMADA\"")
 
         # Logged out elsewhere while the customer details are open.
