@@ -101,8 +101,9 @@ private slots:
             "GET", "/norvi-api/mycampaigns",
             ScriptedAnswer::json(Json::object(
                 {{"data",
-                  Json::array({Json::object({{"id", 3}, {"name", utf8(markup(backend, "camp1"))}}),
-                               Json::object({{"id", 4}, {"name", utf8(markup(backend, "camp2"))}})})}})));
+                  {{"campaigns",
+                    Json::array({Json::object({{"id", 3}, {"name", utf8(markup(backend, "camp1"))}}),
+                                 Json::object({{"id", 4}, {"name", utf8(markup(backend, "camp2"))}})})}}}})));
         backend.on("GET", "/norvi-api/campaigns/3",
                    ScriptedAnswer::json(
                        Json::object({{"data", {{"id", 3}, {"script", utf8(markup(backend, "script"))}}}})));
@@ -124,12 +125,14 @@ private slots:
         QVERIFY(pageShowsText(root, markup(backend, "listcaption")));
         QVERIFY(pageShowsText(root, markup(backend, "phone")));
         QTest::qWait(200);
-        QCOMPARE(richItems(root), QStringList());
+        QCOMPARE(richItems(root).join(" | "), QString());
 
         // The option list of the LIST field, opened.
         QQuickItem *list = findNamed(window, "formField_2");
         QVERIFY(list);
-        QMetaObject::invokeMethod(list, "popup");
+        QObject *popup = list->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
         QVERIFY(waitUntil([&] {
             return pageShowsText(window->contentItem(), markup(backend, "option")) ||
                    findVisual(window->contentItem(), [&](QQuickItem *i) {
@@ -139,6 +142,8 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
 
         // A refusal in a notice.
+        home->setFormValue(QStringLiteral("2"), markup(backend, "option"));
+        home->setFormValue(QStringLiteral("3"), QStringLiteral("<i>digitado</i>"));
         home->saveTabulacao();
         QVERIFY(waitUntil([&] { return app.notices()->text().contains(markup(backend, "refusal")); }));
         QCOMPARE(app.notices()->text(), QString("Falha ao salvar: ") + markup(backend, "refusal"));
@@ -147,7 +152,7 @@ private slots:
         home->togglePause();
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "break")); }));
         QVERIFY(pageShowsText(window->contentItem(), markup(backend, "breaknote")));
-        QCOMPARE(richItems(window->contentItem()), QStringList());
+        QCOMPARE(richItems(window->contentItem()).join(" | "), QString());
         app.dialogs()->dismissTop();
         QVERIFY(waitUntil([&] { return !home->busy(); }));
 
@@ -155,8 +160,13 @@ private slots:
                    ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
         QVERIFY(waitUntil([&] { return !home->hasCall(); }));
         home->toggleScriptPanel();
-        QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "camp2")); }));
-        QCOMPARE(richItems(window->contentItem()), QStringList());
+        QVERIFY2(waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "camp2")); }),
+                 qPrintable(QString("dialogs %1, busy %2, asked %3, notice %4")
+                                .arg(app.dialogs()->count())
+                                .arg(home->busy())
+                                .arg(backend.count("GET", "/norvi-api/mycampaigns"))
+                                .arg(app.notices()->text())));
+        QCOMPARE(richItems(window->contentItem()).join(" | "), QString());
         app.dialogs()->top()->resolve(0);
         QVERIFY(waitUntil([&] { return home->scriptHasText(); }));
         QTest::qWait(200);
@@ -169,7 +179,7 @@ private slots:
         QVERIFY(
             waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "fieldvalue")); }));
         QTest::qWait(300);
-        QCOMPARE(richItems(window->contentItem()), QStringList());
+        QCOMPARE(richItems(window->contentItem()).join(" | "), QString());
 
         // Nothing the markup names was ever asked for.
         QStringList fetched;

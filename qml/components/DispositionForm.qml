@@ -98,29 +98,39 @@ Rectangle {
                         }
                     }
                 }
+                // Backend captions go in plain labels above the fields: a placeholder would
+                // interpret markup in them.
                 Component {
                     id: areaField
-                    TextArea {
-                        objectName: "formField_" + fieldLoader.modelData.id
-                        placeholderText: fieldLoader.modelData.label
-                        text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
-                        wrapMode: TextEdit.Wrap
-                        implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
-                        enabled: !box.screen.saving
-                        onTextChanged: if (activeFocus) box.screen.setFormValue(fieldLoader.modelData.id, text)
-                        Accessible.name: fieldLoader.modelData.label
+                    ColumnLayout {
+                        spacing: 0
+                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        TextArea {
+                            objectName: "formField_" + fieldLoader.modelData.id
+                            Layout.fillWidth: true
+                            text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
+                            wrapMode: TextEdit.Wrap
+                            implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
+                            enabled: !box.screen.saving
+                            onTextChanged: if (activeFocus) box.screen.setFormValue(fieldLoader.modelData.id, text)
+                            Accessible.name: fieldLoader.modelData.label
+                        }
                     }
                 }
                 Component {
                     id: textField
-                    TextField {
-                        objectName: "formField_" + fieldLoader.modelData.id
-                        placeholderText: fieldLoader.modelData.type === "DATE"
-                                         ? fieldLoader.modelData.label + " (aaaa-mm-dd)" : fieldLoader.modelData.label
-                        text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
-                        enabled: !box.screen.saving
-                        onTextEdited: box.screen.setFormValue(fieldLoader.modelData.id, text)
-                        Accessible.name: fieldLoader.modelData.label
+                    ColumnLayout {
+                        spacing: 0
+                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        TextField {
+                            objectName: "formField_" + fieldLoader.modelData.id
+                            Layout.fillWidth: true
+                            placeholderText: fieldLoader.modelData.type === "DATE" ? "aaaa-mm-dd" : ""
+                            text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
+                            enabled: !box.screen.saving
+                            onTextEdited: box.screen.setFormValue(fieldLoader.modelData.id, text)
+                            Accessible.name: fieldLoader.modelData.label
+                        }
                     }
                 }
             }
