@@ -7,6 +7,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -157,11 +158,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestHomeActionsPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestHomeActionsPage)
 #include "test_home_actions_page.moc"

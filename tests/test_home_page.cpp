@@ -8,6 +8,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -115,11 +116,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestHomePage test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestHomePage)
 #include "test_home_page.moc"

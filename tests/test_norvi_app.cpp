@@ -5,6 +5,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 #include "theme.h"
 #include "window_util.h"
@@ -204,11 +205,5 @@ private:
     std::unique_ptr<NorviApi> m_apiSlot;
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestNorviApp test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestNorviApp)
 #include "test_norvi_app.moc"

@@ -5,6 +5,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -163,11 +164,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestPickerDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestPickerDialogs)
 #include "test_picker_dialogs.moc"

@@ -8,6 +8,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -190,11 +191,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestPlainTextPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestPlainTextPage)
 #include "test_plain_text_page.moc"

@@ -4,6 +4,7 @@
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 #include "update_flow.h"
 #include "update_signing.h"
@@ -461,11 +462,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestUpdateFlow test;
-    return QTest::qExec(&test, argc, argv);
-}
+NORVI_WINDOW_TEST_MAIN(TestUpdateFlow)
 #include "test_update_flow.moc"

@@ -5,7 +5,20 @@
 #include "norvi_app.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QQuickItem>
+#include <QTest>
+
+// The entry of a test program that shows windows: a widgets application (the tray and message
+// boxes need one) that stays up when a window closes.
+#define NORVI_WINDOW_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        QApplication app(argc, argv);                                                                        \
+        QApplication::setQuitOnLastWindowClosed(false);                                                      \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
 
 // Material style and the icon font, as the program sets them up; call once before any page loads.
 void prepareQuickTests();
