@@ -53,12 +53,7 @@ class TestPlainTextPage : public QObject
     std::unique_ptr<QmlWarnings> m_warnings;
 
 private slots:
-    void initTestCase()
-    {
-        m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 60 * 60 * 1000;
-        HomeScreen::intervalScale() = 0.05;
-    }
+    void initTestCase() { m_warnings = prepareConsolePages(); }
 
     void markupInEveryBackendStringIsShownAsText()
     {

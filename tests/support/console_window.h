@@ -4,9 +4,20 @@
 #include "fake_backend.h"
 #include "home_screen.h"
 #include "norvi_app.h"
+#include "qml_warnings.h"
+#include "splash_screen.h"
 
 #include <QQuickWindow>
 #include <QTest>
+
+// For console page tests, once: QML warnings caught from here on, the splash kept up (tests put the
+// console on the stack themselves) and the console's clocks twenty times faster.
+inline std::unique_ptr<QmlWarnings> prepareConsolePages()
+{
+    SplashScreen::showMs() = 60 * 60 * 1000;
+    HomeScreen::intervalScale() = 0.05;
+    return std::make_unique<QmlWarnings>();
+}
 
 struct ConsoleWindow
 {
