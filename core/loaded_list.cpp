@@ -40,7 +40,7 @@ QCoro::Task<> LoadedList::load(Fetch fetch)
         items = co_await request;
     } catch (const std::exception &e) {
         failed = true;
-        failure = failureText(e, prefix);
+        failure = prefixedFailure(e, prefix);
     }
     if (!self || mine != m_sequence) co_return;
     if (failed)

@@ -25,7 +25,7 @@ public:
 
     using Fetch = std::function<QCoro::Task<QVariantList>()>;
 
-    // `errorPrefix` goes before any failure but a backend refusal ("Falha ao carregar ...: ").
+    // `errorPrefix` goes before any failure, a backend refusal's message included ("Falha ao carregar: ").
     LoadedList(QString emptyText, QString errorPrefix, QObject *parent = nullptr);
 
     State state() const { return m_state; }

@@ -137,7 +137,6 @@ void ScreenStack::take(Screen *screen, const QVariant &result)
 {
     screen->detach();
     m_dialogs.dismissOwnedBy(screen);
-    emit closed(screen, result);
     emit screen->left(result);
     // The delay lets a page's exit transition finish before its screen goes.
     QTimer::singleShot(kDeleteDelayMs, screen, [screen] { screen->deleteWhenIdle(); });

@@ -56,8 +56,6 @@ signals:
     // Every page above `index` was closed.
     void poppedTo(int index);
     void reset(Screen *screen);
-    // A screen left the stack with this result.
-    void closed(Screen *screen, const QVariant &result);
 
 private:
     void take(Screen *screen, const QVariant &result);

@@ -1,0 +1,50 @@
+#include "action_runner.h"
+
+#include "api_exception.h"
+#include "notices.h"
+#include "screen.h"
+
+ActionRunner::ActionRunner(Screen *screen) : QObject(screen), m_screen(screen) {}
+
+bool ActionRunner::start(Action action, QString failurePrefix, Report report)
+{
+    if (m_busy) return false;
+    setBusy(true);
+    setError({});
+    m_screen->run(guarded(std::move(action), std::move(failurePrefix), report));
+    return true;
+}
+
+QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report report)
+{
+    // The screen (and this child of it) stays in memory while the action is suspended: it is
+    // one of the screen's counted operations.
+    const auto alive = m_screen->alive();
+    QString failure;
+    try {
+        QCoro::Task<> running = action();
+        co_await running;
+    } catch (const std::exception &e) {
+        failure = prefixedFailure(e, failurePrefix);
+    }
+    setBusy(false);
+    if (failure.isEmpty() || !alive) co_return;
+    if (report == Report::Notice)
+        m_screen->notices().toast(failure);
+    else
+        setError(failure);
+}
+
+void ActionRunner::setBusy(bool busy)
+{
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void ActionRunner::setError(const QString &text)
+{
+    if (m_error == text) return;
+    m_error = text;
+    emit errorChanged();
+}

@@ -1,0 +1,53 @@
+// One screen's actions as the agent starts them: one at a time, the page busy meanwhile, and a
+// failure shown with its prefix on the page's red line or as a notice.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+
+class Screen;
+
+class ActionRunner : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its screen")
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    // Where a failure is told: on the page (the red line under the form) or as a notice.
+    enum class Report { Line, Notice };
+
+    // A child of `screen`: its actions are the screen's operations (counted, so the screen stays
+    // in memory until they end).
+    explicit ActionRunner(Screen *screen);
+
+    bool isBusy() const { return m_busy; }
+    QString error() const { return m_error; }
+
+    // Made only when it is started: a coroutine runs from its call on.
+    using Action = std::function<QCoro::Task<>()>;
+
+    // Starts `action` unless another is running (then nothing happens and false is returned).
+    // A failure that reaches here is told after `failurePrefix` (a backend refusal's message too), but
+    // only while the screen is still on the stack.
+    bool start(Action action, QString failurePrefix, Report report = Report::Line);
+
+    // Shows a text on the red line, or clears it (a new attempt, typed input that mends it).
+    void setError(const QString &text);
+
+signals:
+    void busyChanged();
+    void errorChanged();
+
+private:
+    QCoro::Task<> guarded(Action action, QString failurePrefix, Report report);
+    void setBusy(bool busy);
+
+    Screen *m_screen;
+    bool m_busy = false;
+    QString m_error;
+};
