@@ -18,14 +18,6 @@ void DialogRequest::resolve(const QVariant &answer)
 
 Dialogs::Dialogs(QObject *parent) : QObject(parent) {}
 
-QList<QObject *> Dialogs::openRequests() const
-{
-    QList<QObject *> list;
-    for (DialogRequest *request : m_open)
-        list.append(request);
-    return list;
-}
-
 bool Dialogs::dismissTop()
 {
     if (m_open.isEmpty()) return false;

@@ -53,7 +53,7 @@ class Dialogs : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the application")
-    Q_PROPERTY(QList<QObject *> open READ openRequests NOTIFY openChanged)
+    Q_PROPERTY(QQmlListProperty<DialogRequest> open READ openList NOTIFY openChanged)
     Q_PROPERTY(int count READ count NOTIFY openChanged)
 
 public:
@@ -78,7 +78,8 @@ public:
     // Closes, as dismissed, every open request that `owner` made.
     void dismissOwnedBy(const QObject *owner);
 
-    QList<QObject *> openRequests() const;
+    // The open requests, oldest first, for the window to draw.
+    QQmlListProperty<DialogRequest> openList() { return {this, &m_open}; }
     int count() const { return int(m_open.size()); }
     DialogRequest *top() const { return m_open.isEmpty() ? nullptr : m_open.back(); }
     // Escape: dismisses the top request unless it is not dismissable; false when none is open.

@@ -70,6 +70,9 @@ public:
     ScreenDialogs dialogs();
     Notices &notices() const;
 
+    // Called once by the stack just after the screen was put on it (its page made): where a
+    // screen starts what it does by itself.
+    virtual void entered() {}
     // Called by the stack when the screen becomes the top again after a screen above it closed.
     virtual void resumed() {}
 

@@ -131,6 +131,11 @@ void ScreenStack::adopt(Screen *screen)
     screen->setParent(this);
     screen->attach(this);
     m_screens.push_back(screen);
+    // On the next turn of the event loop: the window makes the page as soon as it hears of the
+    // screen, so the screen starts with its page already there.
+    QTimer::singleShot(0, screen, [screen] {
+        if (screen->isShown()) screen->entered();
+    });
 }
 
 void ScreenStack::take(Screen *screen, const QVariant &result)

@@ -96,10 +96,9 @@ Page {
         Layout.preferredWidth: 1
         font.capitalization: Font.MixedCase
         contentItem: Item {
-            implicitWidth: actionRow.implicitWidth
-            implicitHeight: actionRow.implicitHeight
+            implicitWidth: children[0].implicitWidth
+            implicitHeight: children[0].implicitHeight
             Row {
-            id: actionRow
             anchors.centerIn: parent
             spacing: 8
             Icon { anchors.verticalCenter: parent.verticalCenter; glyph: actionButton.glyph; size: 20; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
@@ -350,5 +349,4 @@ Page {
         }
     }
 
-    Component.onCompleted: screen.start()
 }

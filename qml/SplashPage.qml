@@ -84,10 +84,4 @@ Page {
             Material.accent: "white"
         }
     }
-
-    // Routing starts once the first frame has been drawn.
-    Component.onCompleted: Qt.callLater(() => {
-        if (page.screen)
-            page.screen.start()
-    })
 }

@@ -68,8 +68,10 @@ public:
     // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
     static double &intervalScale();
 
-    // Runs once, when the console is first shown (the page calls it; tests call it).
-    Q_INVOKABLE void start();
+    // Follows the agent, loads the form defaults and the day's figures; once, when the stack
+    // enters the console (tests may call it sooner).
+    void start();
+    void entered() override { start(); }
 
     QCoro::Task<> startRealtime();
     QCoro::Task<> refreshCall();

@@ -22,8 +22,9 @@ public:
     SplashScreen(AppConfig &config, std::optional<AuthResult> session, std::unique_ptr<NorviApi> &apiSlot);
     QString page() const override { return QStringLiteral("SplashPage"); }
 
-    // Started once after the first frame; tests call it directly.
-    Q_INVOKABLE void start();
+    // Once, when the stack enters the splash (tests may call it sooner).
+    void start();
+    void entered() override { start(); }
 
     // The wait before routing; tests shorten it.
     static int &showMs();

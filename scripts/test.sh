@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs what is missing, builds everything (benchmarks are built, not run) and runs the whole
-# test suite with ctest, then the fuzz targets for a bounded time.
+# Installs what is missing, builds everything (benchmarks are built, not run), checks the style
+# (clang-format, qmllint), runs the whole test suite with ctest, then the fuzz targets for a
+# bounded time.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" -DNORVI_BUILD_TESTS=ON -DNORVI_BUILD_BENCH=ON
+BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/check_style.sh"
 echo "== running the tests"
 # Inside a private session bus so nothing Qt starts outlives the run.
 dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 300

@@ -54,7 +54,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("items") << 0 << LoadedList::State::Items << 2 << QString();
         QTest::newRow("nothing") << 1 << LoadedList::State::Empty << 0 << QString();
-        QTest::newRow("refused") << 2 << LoadedList::State::Error << 0 << QString("Falha ao carregar: Sem permissao.");
+        QTest::newRow("refused") << 2 << LoadedList::State::Error << 0
+                                 << QString("Falha ao carregar: Sem permissao.");
         QTest::newRow("network") << 3 << LoadedList::State::Error << 0
                                  << QString("Falha ao carregar: O servidor demorou demais para responder.");
     }

@@ -71,7 +71,8 @@ private slots:
 
         list.load([] { return refuseNow(QStringLiteral("Sem permissao.")); });
         QVERIFY(waitUntil([&] { return shownParts() == QStringList{"listError"}; }));
-        QCOMPARE(findShownNamed(&view, "listError")->property("text").toString(), QString("Falha ao carregar: Sem permissao."));
+        QCOMPARE(findShownNamed(&view, "listError")->property("text").toString(),
+                 QString("Falha ao carregar: Sem permissao."));
 
         list.load([] { return answerNow({}); });
         QVERIFY(waitUntil([&] { return shownParts() == QStringList{"listEmpty"}; }));

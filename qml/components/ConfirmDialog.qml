@@ -16,12 +16,13 @@ ModalDialog {
         Button {
             text: dialog.request ? dialog.request.params.cancelLabel : ""
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }
         Button {
             text: dialog.request ? dialog.request.params.okLabel : ""
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }
     }

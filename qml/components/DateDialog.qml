@@ -39,7 +39,8 @@ ModalDialog {
             objectName: "dateCancel"
             text: "Cancelar"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }
@@ -47,7 +48,7 @@ ModalDialog {
             objectName: "dateOk"
             text: "OK"
             enabled: grid.selected !== ""
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }

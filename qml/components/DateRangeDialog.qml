@@ -71,7 +71,8 @@ ModalDialog {
             objectName: "dateRangeCancel"
             text: "Cancelar"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }
@@ -79,7 +80,7 @@ ModalDialog {
             objectName: "dateRangeOk"
             text: "OK"
             enabled: dialog.from !== "" && dialog.to !== ""
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }

@@ -42,6 +42,10 @@ Rectangle {
             indeterminate: true
         }
 
+        // The field kinds are components inside the delegate, made by its loader; Qt 6.4's linter
+        // cannot resolve ids across them (they resolve at run time) and bound components cannot be
+        // made by a loader there.
+        // qmllint disable unqualified
         Repeater {
             model: box.screen && !box.screen.formLoading ? box.screen.formFields : []
             delegate: Loader {
@@ -67,6 +71,7 @@ Rectangle {
                         spacing: 0
                         PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7 }
                         ComboBox {
+                            id: choice
                             objectName: "formField_" + fieldLoader.modelData.id
                             Layout.fillWidth: true
                             model: fieldLoader.modelData.options
@@ -76,7 +81,7 @@ Rectangle {
                             // no unnamed inner field reaches a screen reader.
                             contentItem: PlainLabel {
                                 leftPadding: 12
-                                text: parent ? parent.displayText : ""
+                                text: choice.displayText
                                 elide: Text.ElideRight
                                 verticalAlignment: Text.AlignVCenter
                                 Accessible.ignored: true
@@ -135,6 +140,8 @@ Rectangle {
                 }
             }
         }
+
+        // qmllint enable unqualified
 
         Button {
             id: saveButton

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Norvi
 
 // A failure told on the page, in red; hidden while there is none.

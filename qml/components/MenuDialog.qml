@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Norvi
 
 // The console's menu: a sheet sliding up from the bottom, sections of tiles; answers the
@@ -41,7 +42,7 @@ Popup {
         required property var modelData
         readonly property color tint: modelData.danger ? "#D32F2F" : Theme.primary
         width: 92
-        implicitHeight: tileColumn.implicitHeight + 12
+        implicitHeight: contentItem.implicitHeight + 12
         text: modelData.label
         Accessible.role: Accessible.Button
         Accessible.name: text
@@ -52,7 +53,6 @@ Popup {
             color: tile.hovered || tile.visualFocus ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
         }
         contentItem: Column {
-            id: tileColumn
             topPadding: 6
             spacing: 6
             Rectangle {
@@ -73,7 +73,9 @@ Popup {
         }
     }
 
-    contentItem: Flickable {
+    // A child of the popup's own content item (not a replacement of it), so ids inside resolve.
+    Flickable {
+        anchors.fill: parent
         clip: true
         Accessible.role: Accessible.Dialog
         Accessible.name: "Menu"
@@ -96,14 +98,15 @@ Popup {
             Repeater {
                 model: sheet.sections
                 delegate: Column {
+                    id: sectionView
                     required property var modelData
-                    width: column.width
+                    width: parent ? parent.width : 0
                     leftPadding: 16
                     rightPadding: 16
                     topPadding: 10
                     spacing: 6
                     PlainLabel {
-                        text: modelData.title.toUpperCase()
+                        text: sectionView.modelData.title.toUpperCase()
                         font.pixelSize: 11
                         font.bold: true
                         font.letterSpacing: 0.8
@@ -114,7 +117,7 @@ Popup {
                         width: parent.width - 32
                         spacing: 4
                         Repeater {
-                            model: modelData.tiles
+                            model: sectionView.modelData.tiles
                             delegate: Tile {}
                         }
                     }

@@ -21,11 +21,10 @@ Button {
     readonly property color labelColor: !enabled ? Material.hintTextColor : Theme.onPrimary
 
     contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: Math.max(content.implicitHeight, 24)
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: Math.max(children[0].implicitHeight, 24)
 
         Row {
-            id: content
             anchors.centerIn: parent
             spacing: 8
             visible: !button.busy || button.busyKeepsLabel

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Norvi
@@ -37,21 +39,21 @@ Item {
                 height: root.height
                 checked: index === root.currentIndex
                 hoverEnabled: true
+                readonly property color fillColor: checked ? Theme.secondaryContainer
+                                                           : hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
 
                 background: Item {
                     // Rounded on the outer side only: a round rectangle plus a square half inside.
                     Rectangle {
                         anchors.fill: parent
                         radius: part.first || part.last ? height / 2 : 0
-                        color: fill.color
+                        color: part.fillColor
                     }
                     Rectangle {
-                        id: fill
                         x: part.first ? parent.width / 2 : 0
                         width: part.first || part.last ? parent.width / 2 : parent.width
                         height: parent.height
-                        color: part.checked ? Theme.secondaryContainer
-                                            : part.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                        color: part.fillColor
                     }
                     Rectangle {
                         visible: !part.last

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // A soft drop shadow under a rounded card: a few widening rounded rectangles of low opacity.

@@ -71,14 +71,15 @@ ModalDialog {
             objectName: "timeCancel"
             text: "Cancelar"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }
         Button {
             objectName: "timeOk"
             text: "OK"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }

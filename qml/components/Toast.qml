@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Norvi
 
 // The window-wide notice at the bottom of the window.

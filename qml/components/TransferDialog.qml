@@ -58,7 +58,8 @@ ModalDialog {
             text: dialog.request ? dialog.request.params.cancelLabel : ""
             flat: true
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }
@@ -67,7 +68,7 @@ ModalDialog {
             text: dialog.request ? dialog.request.params.okLabel : ""
             highlighted: true
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }

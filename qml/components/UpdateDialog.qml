@@ -59,13 +59,14 @@ ModalDialog {
             text: dialog.params.noLabel || ""
             flat: true
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }
         Button {
             text: dialog.params.yesLabel || ""
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }
     }
