@@ -13,6 +13,7 @@
 class ScreenStack;
 class Dialogs;
 class Notices;
+class PlatformActions;
 
 // The dialogs as one screen asks them: every request it opens closes (as dismissed) when the
 // screen leaves the stack, so nothing it asked outlives it on the window.
@@ -69,6 +70,8 @@ public:
     ScreenStack &stack() const;
     ScreenDialogs dialogs();
     Notices &notices() const;
+    // The browser and the clipboard, behind the stack's seam.
+    PlatformActions &desktop() const;
 
     // Called once by the stack just after the screen was put on it (its page made): where a
     // screen starts what it does by itself.

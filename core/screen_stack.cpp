@@ -56,6 +56,11 @@ Notices &Screen::notices() const
     return stack().notices();
 }
 
+PlatformActions &Screen::desktop() const
+{
+    return stack().desktop();
+}
+
 void Screen::attach(ScreenStack *stack)
 {
     m_stack = stack;

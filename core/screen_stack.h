@@ -1,6 +1,7 @@
 // The screens on show, bottom to top. Main.qml mirrors it with one page per screen.
 #pragma once
 
+#include "platform_actions.h"
 #include "screen.h"
 
 #include <QCoroTask>
@@ -41,6 +42,9 @@ public:
 
     Dialogs &dialogs() const { return m_dialogs; }
     Notices &notices() const { return m_notices; }
+    // The browser and the clipboard; the system's unless a test put its own in place.
+    PlatformActions &desktop() const { return m_desktop ? *m_desktop : m_systemDesktop; }
+    void setDesktop(PlatformActions *desktop) { m_desktop = desktop; }
 
     // Screens taken off the stack are deleted after this long (or when their last operation ends,
     // if later), so a page's exit transition never reads a deleted object; coroutines see them as
@@ -66,5 +70,7 @@ private:
 
     Dialogs &m_dialogs;
     Notices &m_notices;
+    mutable SystemActions m_systemDesktop;
+    PlatformActions *m_desktop = nullptr;
     std::vector<Screen *> m_screens;
 };

@@ -3,8 +3,6 @@
 #include "notices.h"
 #include "screen_stack.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +52,7 @@ QString CustomerDetailsScreen::scaleText() const
 
 void CustomerDetailsScreen::copy(const QString &label, const QString &value)
 {
-    QGuiApplication::clipboard()->setText(value);
+    desktop().copyText(value);
     notices().toast(label + QStringLiteral(" copiado"), 1000);
 }
 
@@ -64,7 +62,7 @@ void CustomerDetailsScreen::copyAll()
     for (const auto &[label, value] : rows())
         lines.append(label + QStringLiteral(": ") + value);
     if (lines.isEmpty()) return;
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+    desktop().copyText(lines.join(u'\n'));
     notices().toast(QStringLiteral("Todos os dados copiados"), 1000);
 }
 

@@ -3,9 +3,6 @@
 #include "home_screen.h"
 #include "screen_stack.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace {
 
 QVariantMap row(const QString &label, const QString &value)
@@ -55,7 +52,7 @@ QString HomeScreen::callAnnouncement() const
 
 void HomeScreen::copy(const QString &label, const QString &value)
 {
-    QGuiApplication::clipboard()->setText(value);
+    desktop().copyText(value);
     toast(label + QStringLiteral(" copiado"));
 }
 
