@@ -22,9 +22,12 @@ struct UpdateInfo
     qint64 build = 0;
     std::optional<QString> notes;
     std::optional<QString> installerUrl; // "windows", else "url"
-    // The publisher's proof for the installer: its SHA-256 (hex) and Ed25519 signature (base64).
+    // The installer's SHA-256 (hex), as older consoles read it.
     std::optional<QString> sha256;
-    std::optional<QString> signature;
+    // The publisher's statement of this release ("release", signed as it stands) and its
+    // Ed25519 signatures in base64 ("release_signatures", one per publisher key).
+    std::optional<QString> release;
+    QStringList releaseSignatures;
 
     static UpdateInfo fromJson(const Json &manifest);
     // A later build with an installer to fetch.
@@ -49,10 +52,12 @@ public:
     Updater(AppConfig &config, NorviApi &api);
 
     // None when the server answers with a status other than 200; throws when it cannot be
-    // reached, times out, or the manifest is not a JSON object.
+    // reached, times out, or the manifest is not a JSON object, and when it offers a newer build
+    // that the publisher's signature does not vouch for (InstallerRejected).
     QCoro::Task<std::optional<UpdateInfo>> check();
-    // Downloads into installerPath(), verifies, starts the installer and ends the process.
-    // Throws (and leaves no file behind) when any step fails; nothing is started then.
+    // Verifies the release again, downloads into installerPath(), checks the file against the
+    // signed digest, starts the installer and ends the process. Throws (and leaves no file
+    // behind) when any step fails; nothing is started then.
     QCoro::Task<> downloadAndInstall(UpdateInfo info, Progress onProgress = {});
 
     // The manifest's address: the configured update server, else the backend's origin.
@@ -62,6 +67,7 @@ public:
 
     // Seams for tests; the defaults are the product's.
     void setManifestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // One key or several (comma-separated), in base64.
     void setPublicKey(QByteArray base64) { m_publicKey = std::move(base64); }
     void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
     void setExit(Exit exit) { m_exit = std::move(exit); }
