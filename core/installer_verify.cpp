@@ -1,6 +1,6 @@
 #include "installer_verify.h"
 
-#include "updater.h"
+#include "update_info.h"
 
 #include <QCryptographicHash>
 #include <QFile>

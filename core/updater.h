@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app_config.h"
-#include "json_text.h"
 #include "norvi_api.h"
+#include "update_info.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -12,27 +12,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-
-// The manifest's record.
-struct UpdateInfo
-{
-    static constexpr qint64 kRunningBuild = 57;
-
-    QString version;
-    qint64 build = 0;
-    std::optional<QString> notes;
-    std::optional<QString> installerUrl; // "windows", else "url"
-    // The installer's SHA-256 (hex), as older consoles read it.
-    std::optional<QString> sha256;
-    // The publisher's statement of this release ("release", signed as it stands) and its
-    // Ed25519 signatures in base64 ("release_signatures", one per publisher key).
-    std::optional<QString> release;
-    QStringList releaseSignatures;
-
-    static UpdateInfo fromJson(const Json &manifest);
-    // A later build with an installer to fetch.
-    bool isNewer() const;
-};
 
 class Updater
 {
