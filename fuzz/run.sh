@@ -13,6 +13,7 @@ table=(
     "fuzz_eccp_framing corpus eccp.dict 60"
     "fuzz_eccp_xml corpus eccp.dict 60"
     "fuzz_update_manifest corpus_update_manifest update_manifest.dict 30"
+    "fuzz_backend_records corpus_backend_records backend_records.dict 30"
 )
 targets=()
 for row in "${table[@]}"; do targets+=("${row%% *}"); done
