@@ -1,21 +1,8 @@
 #include "app_config.h"
 
+#include "stored_settings.h"
+
 #include <algorithm>
-
-namespace {
-
-// The stored object, host:port -> fingerprint; members that are not text are skipped.
-QMap<QString, QString> parseTrusted(const std::optional<QString> &text)
-{
-    QMap<QString, QString> trusted;
-    const Json value = parseJsonText(text.value_or(QString()));
-    if (!value.is_object()) return trusted;
-    for (auto it = value.begin(); it != value.end(); ++it)
-        if (it.value().is_string()) trusted.insert(QString::fromStdString(it.key()), jsonText(it.value()));
-    return trusted;
-}
-
-} // namespace
 
 AppConfig::AppConfig(std::unique_ptr<SecureStore> store) : m_store(std::move(store)) {}
 
@@ -36,9 +23,8 @@ QCoro::Task<> AppConfig::load()
     }
     try {
         const QString text = (co_await m_store->read(SettingsKey::dashScale)).value_or(QString());
-        bool ok = false;
-        const double scale = text.toDouble(&ok);
-        if (ok && scale >= kMinDashScale && scale <= kMaxDashScale) m_dashScale = scale;
+        if (const auto scale = StoredSettings::dashScale(text, kMinDashScale, kMaxDashScale))
+            m_dashScale = *scale;
     } catch (const std::exception &) {
     }
     try {
@@ -51,7 +37,7 @@ QCoro::Task<> AppConfig::load()
     }
     try {
         const std::optional<QString> stored = co_await m_store->read(SettingsKey::trustedCerts);
-        m_trustedCertificates = parseTrusted(stored);
+        m_trustedCertificates = StoredSettings::trustedCertificates(stored.value_or(QString()));
     } catch (const std::exception &) {
     }
 }
@@ -100,19 +86,13 @@ QCoro::Task<> AppConfig::saveEccpAccount(QString user, QString password)
 QCoro::Task<std::optional<AuthResult>> AppConfig::loadSession()
 {
     const std::optional<QString> text = co_await m_store->read(SettingsKey::agentSession);
-    if (!text || text->isEmpty()) co_return std::nullopt;
-    const Json value = parseJsonText(*text);
-    if (!value.is_object()) co_return std::nullopt;
-    try {
-        co_return AuthResult::fromJson(value);
-    } catch (const DecodeError &) {
-        co_return std::nullopt; // a damaged session is no session
-    }
+    co_return StoredSettings::session(text.value_or(QString()));
 }
 
 QCoro::Task<> AppConfig::saveSession(AuthResult session)
 {
-    co_await m_store->write(SettingsKey::agentSession, QString::fromUtf8(jsonBytes(session.toJson())));
+    const QString text = StoredSettings::sessionText(session);
+    co_await m_store->write(SettingsKey::agentSession, text);
 }
 
 QCoro::Task<> AppConfig::clearSession()
@@ -122,35 +102,23 @@ QCoro::Task<> AppConfig::clearSession()
 
 QCoro::Task<> AppConfig::saveFormDefaults(QMap<qint64, QString> defaults)
 {
-    Json object = Json::object();
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-        object[std::to_string(it.key())] = jsonString(it.value());
-    co_await m_store->write(SettingsKey::formDefaults, QString::fromUtf8(jsonBytes(object)));
+    const QString text = StoredSettings::formDefaultsText(defaults);
+    co_await m_store->write(SettingsKey::formDefaults, text);
 }
 
 QCoro::Task<QMap<qint64, QString>> AppConfig::loadFormDefaults()
 {
-    QMap<qint64, QString> result;
     const std::optional<QString> text = co_await m_store->read(SettingsKey::formDefaults);
-    if (!text || text->isEmpty()) co_return result;
-    const Json value = parseJsonText(*text);
-    if (!value.is_object()) co_return result;
-    for (auto it = value.begin(); it != value.end(); ++it)
-        if (const auto id = parseInteger(QString::fromStdString(it.key())))
-            result.insert(*id, jsonText(it.value()));
-    co_return result;
+    co_return StoredSettings::formDefaults(text.value_or(QString()));
 }
 
 QCoro::Task<> AppConfig::trustCertificate(QString hostPort, QString fingerprint)
 {
     // Re-read, so trust given elsewhere since the start is kept; an unreadable store stops here.
     const std::optional<QString> stored = co_await m_store->read(SettingsKey::trustedCerts);
-    QMap<QString, QString> trusted = parseTrusted(stored);
+    QMap<QString, QString> trusted = StoredSettings::trustedCertificates(stored.value_or(QString()));
     trusted.insert(hostPort, fingerprint);
-    Json object = Json::object();
-    for (auto it = trusted.cbegin(); it != trusted.cend(); ++it)
-        object[it.key().toStdString()] = jsonString(it.value());
-    const QString text = QString::fromUtf8(jsonBytes(object));
+    const QString text = StoredSettings::trustedCertificatesText(trusted);
     co_await m_store->write(SettingsKey::trustedCerts, text);
     m_trustedCertificates = std::move(trusted);
 }
@@ -163,10 +131,7 @@ QCoro::Task<> AppConfig::saveWaCache(Json cache)
 QCoro::Task<std::optional<Json>> AppConfig::loadWaCache()
 {
     const std::optional<QString> text = co_await m_store->read(SettingsKey::waCache);
-    if (!text || text->isEmpty()) co_return std::nullopt;
-    Json value = parseJsonText(*text);
-    if (!value.is_object()) co_return std::nullopt;
-    co_return value;
+    co_return StoredSettings::waCache(text.value_or(QString()));
 }
 
 QCoro::Task<std::optional<QString>> AppConfig::readValue(QString key)

@@ -1,12 +1,17 @@
 #include "installer_verify.h"
 
+#include "update_info.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QList>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <optional>
+#include <vector>
 
 #ifndef NORVI_UPDATE_PUBLIC_KEY
 #define NORVI_UPDATE_PUBLIC_KEY ""
@@ -25,7 +30,7 @@ std::optional<QByteArray> strictBase64(const QString &text)
     return *decoded;
 }
 
-QByteArray expectedDigest(const QString &text)
+QByteArray manifestDigest(const QString &text)
 {
     const QString trimmed = text.trimmed();
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
@@ -36,15 +41,12 @@ QByteArray expectedDigest(const QString &text)
 
 PKey publisherKey(const QByteArray &base64)
 {
-    if (base64.trimmed().isEmpty())
-        throw InstallerRejected("esta versao foi gerada sem a chave publica do publicador; "
-                                "nenhum instalador pode ser verificado");
     const auto der = strictBase64(QString::fromLatin1(base64));
     PKey key(nullptr, &EVP_PKEY_free);
     if (der && der->size() == 32) {
         key.reset(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                               reinterpret_cast<const unsigned char *>(der->constData()), 32));
-    } else if (der) {
+    } else if (der && !der->isEmpty()) {
         const auto *cursor = reinterpret_cast<const unsigned char *>(der->constData());
         key.reset(d2i_PUBKEY(nullptr, &cursor, long(der->size())));
         if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) key.reset();
@@ -53,28 +55,33 @@ PKey publisherKey(const QByteArray &base64)
     return key;
 }
 
-// The file's bytes, mapped when possible: installers are large and Ed25519 signs the whole message.
-class FileBytes
+// Every key of the list; a build carries the old and the new key while the publisher rotates.
+std::vector<PKey> publisherKeys(const QByteArray &list)
 {
-public:
-    explicit FileBytes(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw InstallerRejected("nao foi possivel ler o instalador baixado");
-        if (m_file.size() > 0) m_data = m_file.map(0, m_file.size());
-        if (!m_data) {
-            m_copy = m_file.readAll();
-            m_data = reinterpret_cast<const uchar *>(m_copy.constData());
-        }
-    }
-    const uchar *data() const { return m_data; }
-    size_t size() const { return m_copy.isNull() ? size_t(m_file.size()) : size_t(m_copy.size()); }
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    std::vector<PKey> keys;
+    for (const QString &item : QString::fromLatin1(list).split(separators, Qt::SkipEmptyParts))
+        keys.push_back(publisherKey(item.toLatin1()));
+    if (keys.empty())
+        throw InstallerRejected("esta versao foi gerada sem a chave publica do publicador; "
+                                "nenhum instalador pode ser verificado");
+    return keys;
+}
 
-private:
-    QFile m_file;
-    QByteArray m_copy;
-    const uchar *m_data = nullptr;
-};
+bool holds(EVP_PKEY *key, const QByteArray &message, const QByteArray &signature)
+{
+    MdCtx ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) == 1 &&
+           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                            size_t(signature.size()),
+                            reinterpret_cast<const unsigned char *>(message.constData()),
+                            size_t(message.size())) == 1;
+}
+
+bool present(const std::optional<QString> &text)
+{
+    return text && !text->trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -83,26 +90,59 @@ QByteArray builtInUpdateKey()
     return QByteArray(NORVI_UPDATE_PUBLIC_KEY);
 }
 
-void verifyInstaller(const QString &path, const QString &sha256, const QString &signatureBase64,
-                     const QByteArray &publicKeyBase64)
+bool signedByPublisher(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKeys)
 {
-    PKey key = publisherKey(publicKeyBase64);
-    const QByteArray digest = expectedDigest(sha256);
-    const auto signature = strictBase64(signatureBase64);
-    if (!signature || signature->size() != 64)
-        throw InstallerRejected("a assinatura do manifesto nao esta em um formato valido");
+    for (const PKey &key : publisherKeys(publicKeys))
+        if (holds(key.get(), message, signature)) return true;
+    return false;
+}
 
-    const FileBytes bytes(path);
-    const QByteArray actual = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())),
-        QCryptographicHash::Sha256);
-    if (actual != digest)
+ReleaseStatement verifiedRelease(const UpdateInfo &info, const QByteArray &publicKeys)
+{
+    publisherKeys(publicKeys); // a build that cannot verify anything says so first
+    if (!present(info.release))
+        throw InstallerRejected("o manifesto nao traz a declaracao assinada do publicador");
+    if (info.releaseSignatures.isEmpty())
+        throw InstallerRejected("o manifesto nao traz a assinatura do instalador");
+    if (!present(info.sha256)) throw InstallerRejected("o manifesto nao traz o SHA-256 do instalador");
+
+    QList<QByteArray> signatures;
+    for (const QString &text : info.releaseSignatures) {
+        const auto signature = strictBase64(text);
+        if (!signature || signature->size() != 64)
+            throw InstallerRejected("a assinatura do manifesto nao esta em um formato valido");
+        signatures.append(*signature);
+    }
+    // The exact bytes the publisher signed; the statement is read only once they hold.
+    const QByteArray text = info.release->toUtf8();
+    const bool signedByOne = std::any_of(signatures.cbegin(), signatures.cend(), [&](const QByteArray &s) {
+        return signedByPublisher(text, s, publicKeys);
+    });
+    if (!signedByOne)
+        throw InstallerRejected("a assinatura do instalador nao confere com a chave do publicador");
+
+    const auto release = ReleaseStatement::parse(text);
+    if (!release) throw InstallerRejected("a declaracao assinada do manifesto nao esta em um formato valido");
+    if (info.build != release->build)
+        throw InstallerRejected("o build do manifesto nao e o assinado pelo publicador");
+    if (info.version != release->version)
+        throw InstallerRejected("a versao do manifesto nao e a assinada pelo publicador");
+    if (manifestDigest(*info.sha256) != release->sha256)
+        throw InstallerRejected("o SHA-256 do manifesto nao e o assinado pelo publicador");
+    // A genuine but older installer would bring back the faults it had.
+    if (release->build <= UpdateInfo::kRunningBuild)
+        throw InstallerRejected("o build assinado (" + std::to_string(release->build) +
+                                ") nao e mais novo que o build em uso (" +
+                                std::to_string(UpdateInfo::kRunningBuild) + ")");
+    return *release;
+}
+
+void verifyInstallerDigest(const QString &path, const QByteArray &digest)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw InstallerRejected("nao foi possivel ler o instalador baixado");
+    if (hash.result() != digest)
         throw InstallerRejected("o instalador baixado nao confere com o SHA-256 do manifesto");
-
-    MdCtx ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    const bool valid =
-        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature->constData()),
-                         size_t(signature->size()), bytes.data(), bytes.size()) == 1;
-    if (!valid) throw InstallerRejected("a assinatura do instalador nao confere com a chave do publicador");
 }

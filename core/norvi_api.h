@@ -53,6 +53,7 @@ public:
 
     // A streamed GET of any address into `sink`; the status and content type come back, the body goes to the
     // sink. Fails when nothing arrives for the default time-out, and when `timeout` passes in all.
+    // `progress` gets the bytes written and the total, -1 when the answer gives none that counts them.
     QCoro::Task<HttpAnswer> download(QUrl url, QIODevice *sink, Progress progress = {},
                                      Timeout timeout = std::nullopt);
 

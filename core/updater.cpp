@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 
 namespace {
 
@@ -50,24 +51,6 @@ bool present(const std::optional<QString> &text)
 }
 
 } // namespace
-
-UpdateInfo UpdateInfo::fromJson(const Json &manifest)
-{
-    UpdateInfo info;
-    info.version = jsonOptionalText(manifest, "version").value_or(QString());
-    info.build = jsonOptionalInteger(manifest, "build").value_or(0);
-    info.notes = jsonOptionalText(manifest, "notes");
-    info.installerUrl = jsonOptionalText(manifest, "windows");
-    if (!info.installerUrl) info.installerUrl = jsonOptionalText(manifest, "url");
-    info.sha256 = jsonOptionalText(manifest, "sha256");
-    info.signature = jsonOptionalText(manifest, "signature");
-    return info;
-}
-
-bool UpdateInfo::isNewer() const
-{
-    return build > kRunningBuild && installerUrl && !installerUrl->isEmpty();
-}
 
 const QStringList &Updater::installerArguments()
 {
@@ -130,7 +113,10 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check()
     if (!decoded) throw std::runtime_error("o manifesto de atualizacao nao pode ser lido");
     const Json manifest = parseJsonText(text);
     if (!manifest.is_object()) throw std::runtime_error("o manifesto de atualizacao nao e um objeto JSON");
-    co_return UpdateInfo::fromJson(manifest);
+    UpdateInfo info = UpdateInfo::fromJson(manifest);
+    // Nothing is offered that the publisher did not sign as this very build.
+    if (info.isNewer()) verifiedRelease(info, m_publicKey);
+    co_return info;
 }
 
 QString Updater::installerPath()
@@ -141,13 +127,9 @@ QString Updater::installerPath()
 QCoro::Task<> Updater::downloadAndInstall(UpdateInfo info, Progress onProgress)
 {
     // What can never pass the checks is refused before anything is fetched.
-    if (m_publicKey.trimmed().isEmpty())
-        throw InstallerRejected("esta versao foi gerada sem a chave publica do publicador; "
-                                "nenhum instalador pode ser verificado");
+    const ReleaseStatement release = verifiedRelease(info, m_publicKey);
     if (!present(info.installerUrl))
         throw std::runtime_error("o manifesto nao traz o endereco do instalador");
-    if (!present(info.signature)) throw InstallerRejected("o manifesto nao traz a assinatura do instalador");
-    if (!present(info.sha256)) throw InstallerRejected("o manifesto nao traz o SHA-256 do instalador");
 
     const QString path = installerPath();
     // A fresh file, never one left in its place: an exclusive create does not follow links.
@@ -157,7 +139,7 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo info, Progress onProgress)
         throw std::runtime_error("nao foi possivel gravar o instalador em " + path.toStdString());
 
     NorviApi::Progress progress = [onProgress](qint64 received, qint64 total) {
-        if (total > 0 && onProgress) onProgress(double(received) / double(total));
+        if (total > 0 && onProgress) onProgress(std::min(1.0, double(received) / double(total)));
     };
     QUrl address(*info.installerUrl);
     const HttpAnswer answer =
@@ -168,7 +150,7 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo info, Progress onProgress)
         throw std::runtime_error("nao foi possivel gravar o instalador em " + path.toStdString());
     target.file().close();
 
-    verifyInstaller(path, *info.sha256, *info.signature, m_publicKey);
+    verifyInstallerDigest(path, release.sha256);
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     if (!m_launcher(path, installerArguments()))
         throw std::runtime_error("nao foi possivel iniciar o instalador");

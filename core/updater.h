@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app_config.h"
-#include "json_text.h"
 #include "norvi_api.h"
+#include "update_info.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -12,24 +12,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-
-// The manifest's record.
-struct UpdateInfo
-{
-    static constexpr qint64 kRunningBuild = 57;
-
-    QString version;
-    qint64 build = 0;
-    std::optional<QString> notes;
-    std::optional<QString> installerUrl; // "windows", else "url"
-    // The publisher's proof for the installer: its SHA-256 (hex) and Ed25519 signature (base64).
-    std::optional<QString> sha256;
-    std::optional<QString> signature;
-
-    static UpdateInfo fromJson(const Json &manifest);
-    // A later build with an installer to fetch.
-    bool isNewer() const;
-};
 
 class Updater
 {
@@ -49,10 +31,12 @@ public:
     Updater(AppConfig &config, NorviApi &api);
 
     // None when the server answers with a status other than 200; throws when it cannot be
-    // reached, times out, or the manifest is not a JSON object.
+    // reached, times out, or the manifest is not a JSON object, and when it offers a newer build
+    // that the publisher's signature does not vouch for (InstallerRejected).
     QCoro::Task<std::optional<UpdateInfo>> check();
-    // Downloads into installerPath(), verifies, starts the installer and ends the process.
-    // Throws (and leaves no file behind) when any step fails; nothing is started then.
+    // Verifies the release again, downloads into installerPath(), checks the file against the
+    // signed digest, starts the installer and ends the process. Throws (and leaves no file
+    // behind) when any step fails; nothing is started then.
     QCoro::Task<> downloadAndInstall(UpdateInfo info, Progress onProgress = {});
 
     // The manifest's address: the configured update server, else the backend's origin.
@@ -62,6 +46,7 @@ public:
 
     // Seams for tests; the defaults are the product's.
     void setManifestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // One key or several (comma-separated), in base64.
     void setPublicKey(QByteArray base64) { m_publicKey = std::move(base64); }
     void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
     void setExit(Exit exit) { m_exit = std::move(exit); }

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 (address and undefined-behaviour sanitizers) in a
 # build folder of their own and runs each for a bounded time. Fails on any crash or finding.
-#   fuzz/run.sh [seconds per target, default 60]
+#   fuzz/run.sh [seconds per target]   (without it, each target runs for its own time below)
 # NORVI_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz beside the sources).
 set -euo pipefail
 
-seconds="${1:-60}"
+seconds="${1:-}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${NORVI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(fuzz_eccp_framing fuzz_eccp_xml)
+# target, committed seeds (under fuzz/), dictionary (under fuzz/), seconds by default
+table=(
+    "fuzz_eccp_framing corpus eccp.dict 60"
+    "fuzz_eccp_xml corpus eccp.dict 60"
+    "fuzz_update_manifest corpus_update_manifest update_manifest.dict 30"
+    "fuzz_backend_records corpus_backend_records backend_records.dict 30"
+    "fuzz_rest_decode corpus_rest_decode rest_decode.dict 30"
+    "fuzz_stored_settings corpus_stored_settings stored_settings.dict 30"
+)
+targets=()
+for row in "${table[@]}"; do targets+=("${row%% *}"); done
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVI_BUILD_FUZZ=ON \
@@ -17,12 +27,14 @@ nice ninja -C "$build" "${targets[@]}"
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
-for target in "${targets[@]}"; do
+for row in "${table[@]}"; do
+    read -r target seeds dict default_seconds <<<"$row"
+    time="${seconds:-$default_seconds}"
     corpus="$build/fuzz-corpus/$target" # grows from run to run; the seeds stay as committed
     mkdir -p "$corpus"
-    echo "== $target for ${seconds}s"
-    "$build/fuzz/$target" "$corpus" "$root/fuzz/corpus" \
-        -dict="$root/fuzz/eccp.dict" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    echo "== $target for ${time}s"
+    "$build/fuzz/$target" "$corpus" "$root/fuzz/$seeds" \
+        -dict="$root/fuzz/$dict" -max_total_time="$time" -max_len=8192 -timeout=10 \
         -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1
 done
 echo "fuzzing passed: no crash in ${#targets[@]} targets"

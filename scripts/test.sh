@@ -12,7 +12,8 @@ echo "== running the tests"
 # Inside a private session bus so nothing Qt starts outlives the run.
 dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 300
 if [ -x "$ROOT/fuzz/run.sh" ]; then
-  echo "== fuzzing for ${NORVI_FUZZ_SECONDS:-60} s per target"
-  "$ROOT/fuzz/run.sh" "${NORVI_FUZZ_SECONDS:-60}"
+  # Each target for its own bounded time (fuzz/run.sh), or NORVI_FUZZ_SECONDS for every target.
+  echo "== fuzzing"
+  "$ROOT/fuzz/run.sh" ${NORVI_FUZZ_SECONDS:+"$NORVI_FUZZ_SECONDS"}
 fi
 echo "== all tests passed"

@@ -95,9 +95,14 @@ class TestUpdateFlow : public QObject
     {
         m_server->on("GET", kManifestPath, ScriptedAnswer::json(manifest));
     }
-    void serveInstaller(const QByteArray &bytes, bool noLength = false, int delayMs = 0)
+    // `compressed`: sent as HTTP "deflate" (a zlib stream, which qCompress gives behind 4 bytes).
+    void serveInstaller(const QByteArray &bytes, bool noLength = false, int delayMs = 0,
+                        bool compressed = false)
     {
-        ScriptedAnswer answer = ScriptedAnswer::raw(200, bytes, "application/octet-stream");
+        ScriptedAnswer answer = ScriptedAnswer::raw(200, compressed ? qCompress(bytes).mid(4) : bytes,
+                                                    "application/octet-stream");
+        if (compressed)
+            answer.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
         answer.noLength = noLength;
         answer.delayMs = delayMs;
         m_server->on("GET", kInstallerPath, answer);
@@ -253,21 +258,25 @@ private slots:
     {
         QTest::addColumn<bool>("noLength");
         QTest::addColumn<bool>("onlyUrl");
-        QTest::newRow("announced length, windows") << false << false;
-        QTest::newRow("no length, only url") << true << true;
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("announced length, windows") << false << false << false;
+        QTest::newRow("no length, only url") << true << true << false;
+        // The announced length counts compressed bytes: the bar stays endless, never past 100%.
+        QTest::newRow("compressed with its length") << false << false << true;
     }
 
     void installs()
     {
         QFETCH(bool, noLength);
         QFETCH(bool, onlyUrl);
+        QFETCH(bool, compressed);
         nlohmann::ordered_json manifest = m_key.manifest(m_installer, installerUrl());
         if (onlyUrl) {
             manifest["url"] = manifest["windows"];
             manifest.erase("windows");
         }
         serveManifest(manifest);
-        serveInstaller(m_installer, noLength);
+        serveInstaller(m_installer, noLength, 0, compressed);
 
         awaitTask(flow(m_key.publicKeyBase64()).check(home()));
         QCOMPARE(m_launched, QList<QStringList>{kSwitches});
@@ -277,7 +286,7 @@ private slots:
         QVERIFY(!m_progress.isEmpty());
         QCOMPARE(m_progress.first().percent, QString("..."));
         QVERIFY(m_progress.first().indeterminate);
-        if (noLength) {
+        if (noLength || compressed) {
             for (const ProgressSeen &seen : m_progress)
                 QVERIFY(seen.percent == "..." && seen.indeterminate);
         } else {
@@ -289,6 +298,73 @@ private slots:
         QCOMPARE(m_app->dialogs()->top()->kind(), UpdateFlow::kProgressKind);
     }
 
+    // What the publisher's signature does not vouch for is refused before the offer: "Atualizar"
+    // is never shown, nothing is downloaded or started.
+    void refusedBeforeOffer_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("build altered")
+            << "build"
+            << "Falha ao verificar: o build do manifesto nao e o assinado pelo publicador";
+        QTest::newRow("version altered")
+            << "version"
+            << "Falha ao verificar: a versao do manifesto nao e a assinada pelo publicador";
+        QTest::newRow("digest of a tampered installer")
+            << "digest"
+            << "Falha ao verificar: o SHA-256 do manifesto nao e o assinado pelo publicador";
+        QTest::newRow("no signature")
+            << "no signature"
+            << "Falha ao verificar: o manifesto nao traz a assinatura do instalador";
+        QTest::newRow("no digest") << "no digest"
+                                   << "Falha ao verificar: o manifesto nao traz o SHA-256 do instalador";
+        QTest::newRow("manifest without statement")
+            << "no statement"
+            << "Falha ao verificar: o manifesto nao traz a declaracao assinada do publicador";
+        QTest::newRow("wrong key")
+            << "key"
+            << "Falha ao verificar: a assinatura do instalador nao confere com a chave do publicador";
+        QTest::newRow("build without a key")
+            << "no build key"
+            << "Falha ao verificar: esta versao foi gerada sem a chave publica "
+               "do publicador; nenhum instalador pode ser verificado";
+        QTest::newRow("older signed build") << "older"
+                                            << "Voce ja esta na versao mais recente (build 57).";
+    }
+
+    void refusedBeforeOffer()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, notice);
+        nlohmann::ordered_json manifest =
+            m_key.manifest(m_installer, installerUrl(), tamper == "older" ? "50" : "58");
+        QByteArray served = m_installer;
+        if (tamper == "build") manifest["build"] = 99;
+        if (tamper == "version") manifest["version"] = "9.9.9";
+        if (tamper == "digest") {
+            served[100] = 'z';
+            manifest["sha256"] = sha256Hex(served).toStdString();
+        }
+        if (tamper == "no signature") manifest.erase("release_signatures");
+        if (tamper == "no digest") manifest.erase("sha256");
+        if (tamper == "no statement") manifest.erase("release");
+        serveManifest(manifest);
+        serveInstaller(served);
+        const TestSigningKey other;
+        const QByteArray key = tamper == "key"            ? other.publicKeyBase64()
+                               : tamper == "no build key" ? QByteArray()
+                                                          : m_key.publicKeyBase64();
+
+        awaitTask(flow(key).check(home()));
+        QCOMPARE(newNotices(), QStringList{notice});
+        QVERIFY(m_offers.isEmpty());
+        QVERIFY(m_progress.isEmpty());
+        QCOMPARE(m_server->count("GET", kInstallerPath), 0);
+        QVERIFY(m_launched.isEmpty());
+        QVERIFY(m_exits.isEmpty());
+    }
+
+    // The installer itself fails after "Atualizar": the progress dialog closes with the notice.
     void refusals_data()
     {
         QTest::addColumn<QString>("tamper");
@@ -296,11 +372,6 @@ private slots:
         QTest::newRow("one byte changed")
             << "byte"
             << "Falha no download: o instalador baixado nao confere com o SHA-256 do manifesto";
-        QTest::newRow("wrong key")
-            << "key"
-            << "Falha no download: a assinatura do instalador nao confere com a chave do publicador";
-        QTest::newRow("no signature") << "no signature"
-                                      << "Falha no download: o manifesto nao traz a assinatura do instalador";
         QTest::newRow("installer missing") << "404"
                                            << "Falha no download: o servidor respondeu HTTP 404";
     }
@@ -309,18 +380,14 @@ private slots:
     {
         QFETCH(QString, tamper);
         QFETCH(QString, notice);
-        nlohmann::ordered_json manifest = m_key.manifest(m_installer, installerUrl());
-        if (tamper == "no signature") manifest.erase("signature");
-        serveManifest(manifest);
+        serveManifest(m_key.manifest(m_installer, installerUrl()));
         QByteArray served = m_installer;
         if (tamper == "byte") served[100] = 'z';
         serveInstaller(served, false, 150);
         if (tamper == "404")
             m_server->on("GET", kInstallerPath, ScriptedAnswer::raw(404, "nada", "text/plain"));
-        const TestSigningKey other;
 
-        auto running =
-            flow(tamper == "key" ? other.publicKeyBase64() : m_key.publicKeyBase64()).check(home());
+        auto running = flow(m_key.publicKeyBase64()).check(home());
         QVERIFY(waitUntil([&] { return running.isReady(); }));
         QCOMPARE(m_progressStatus, QString("Baixando a nova versao...")); // the progress dialog was up
 

@@ -58,6 +58,41 @@ QString failureOfInstall(Updater &updater, const UpdateInfo &info, Updater::Prog
     return failureOf(updater.downloadAndInstall(info, std::move(progress)));
 }
 
+// The manifest of `installer` signed by `key` as build 58, with what `tamper` names altered after
+// the signing (or, for the older builds, signed as build 50).
+nlohmann::ordered_json alteredManifest(const TestSigningKey &key, const QByteArray &installer,
+                                       const QString &url, const QString &tamper)
+{
+    if (tamper == "older signed build") return key.manifest(installer, url, "50");
+    nlohmann::ordered_json manifest = key.manifest(installer, url);
+    if (tamper == "older signed build offered as newer") {
+        manifest = key.manifest(installer, url, "50");
+        manifest["build"] = "99";
+    } else if (tamper == "build") {
+        manifest["build"] = 99;
+    } else if (tamper == "version") {
+        manifest["version"] = "0.3.0";
+    } else if (tamper == "no statement") { // as the tool wrote it before builds were signed
+        manifest.erase("release");
+        manifest.erase("release_signatures");
+    } else if (tamper == "no signature") {
+        manifest.erase("release_signatures");
+    } else if (tamper == "no digest") {
+        manifest["sha256"] = "";
+    } else if (tamper == "garbled signature") {
+        manifest["release_signatures"] = nlohmann::ordered_json::array({"@@not base64@@"});
+    } else if (tamper == "installer signature as release signature") {
+        manifest["release_signatures"] = nlohmann::ordered_json::array({manifest["signature"]});
+    } else if (tamper == "statement of another purpose") {
+        std::string statement = manifest["release"];
+        statement.replace(statement.find("norvi-radavazoro-update"), 23, "norvi-radavazoro-report");
+        manifest["release"] = statement;
+        manifest["release_signatures"] = nlohmann::ordered_json::array(
+            {key.signBase64(QByteArray::fromStdString(statement)).toStdString()});
+    }
+    return manifest;
+}
+
 } // namespace
 
 class TestUpdater : public QObject
@@ -129,7 +164,7 @@ private slots:
         QTest::addColumn<QString>("outcome"); // "info", "none", or the failure's text
 
         const QByteArray manifest =
-            jsonQuotes("{'version':'0.2.0','build':58,'notes':'Correções','windows':'https://u/a.exe'}");
+            jsonBytes(m_key.manifest("installer", "https://u/a.exe", "58", "Correções"));
         QTest::newRow("manifest") << 200 << manifest << false << 0 << "info";
         QTest::newRow("not found") << 404 << manifest << false << 0 << "none";
         QTest::newRow("server error") << 500 << QByteArray("{}") << false << 0 << "none";
@@ -195,7 +230,8 @@ private slots:
 
         // The configured update server wins, trailing slash or not.
         FakeBackend updates;
-        updates.on("GET", kManifestPath, ScriptedAnswer::json({{"build", 58}, {"url", "https://u/a.exe"}}));
+        updates.on("GET", kManifestPath,
+                   ScriptedAnswer::json(m_key.manifest("installer", "https://u/a.exe")));
         awaitTask(rig.settings.config->writeValue(Updater::kServerKey, updates.baseUrl() + "/"));
         QCOMPARE(rig.settings.store->values.value("norvi_update_server"), updates.baseUrl() + "/");
         const auto info = awaitTask(rig.updater.check());
@@ -213,7 +249,7 @@ private slots:
 
     void installs_data()
     {
-        QTest::addColumn<QString>("tamper");  // what is wrong with the published installer
+        QTest::addColumn<QString>("tamper");  // what is wrong with the manifest or the published installer
         QTest::addColumn<QString>("failure"); // "" when it installs
         QTest::addColumn<int>("downloads");
 
@@ -224,17 +260,36 @@ private slots:
             << "o instalador baixado nao confere com o SHA-256 do manifesto" << 1;
         QTest::newRow("digest of the tampered file")
             << "byte+digest"
-            << "a assinatura do instalador nao confere com a chave do publicador" << 1;
+            << "o SHA-256 do manifesto nao e o assinado pelo publicador" << 0;
+        QTest::newRow("build altered") << "build"
+                                       << "o build do manifesto nao e o assinado pelo publicador" << 0;
+        QTest::newRow("version altered") << "version"
+                                         << "a versao do manifesto nao e a assinada pelo publicador" << 0;
+        QTest::newRow("older signed build")
+            << "older signed build"
+            << "o build assinado (50) nao e mais novo que o build em uso (57)" << 0;
+        QTest::newRow("older signed build offered as newer")
+            << "older signed build offered as newer"
+            << "o build do manifesto nao e o assinado pelo publicador" << 0;
         QTest::newRow("another publisher's key")
             << "key"
-            << "a assinatura do instalador nao confere com a chave do publicador" << 1;
+            << "a assinatura do instalador nao confere com a chave do publicador" << 0;
+        QTest::newRow("installer signature as release signature")
+            << "installer signature as release signature"
+            << "a assinatura do instalador nao confere com a chave do publicador" << 0;
+        QTest::newRow("statement of another purpose")
+            << "statement of another purpose"
+            << "a declaracao assinada do manifesto nao esta em um formato valido" << 0;
+        QTest::newRow("manifest without statement")
+            << "no statement"
+            << "o manifesto nao traz a declaracao assinada do publicador" << 0;
         QTest::newRow("no signature") << "no signature"
                                       << "o manifesto nao traz a assinatura do instalador" << 0;
         QTest::newRow("no digest") << "no digest"
                                    << "o manifesto nao traz o SHA-256 do instalador" << 0;
         QTest::newRow("signature not base64")
             << "garbled signature"
-            << "a assinatura do manifesto nao esta em um formato valido" << 1;
+            << "a assinatura do manifesto nao esta em um formato valido" << 0;
         QTest::newRow("build without a key") << "no build key"
                                              << "esta versao foi gerada sem a chave publica do publicador; "
                                                 "nenhum instalador pode ser verificado"
@@ -259,13 +314,10 @@ private slots:
                 : tamper == "no build key" ? QByteArray()
                                            : m_key.publicKeyBase64());
         rig.launchWorks = tamper != "launch";
-        UpdateInfo info = UpdateInfo::fromJson(m_key.manifest(installer, rig.installerUrl()));
+        UpdateInfo info = UpdateInfo::fromJson(alteredManifest(m_key, installer, rig.installerUrl(), tamper));
         QByteArray served = installer;
         if (tamper.startsWith("byte")) served[served.size() - 10] = 'y';
         if (tamper == "byte+digest") info.sha256 = sha256Hex(served);
-        if (tamper == "no signature") info.signature.reset();
-        if (tamper == "no digest") info.sha256 = "";
-        if (tamper == "garbled signature") info.signature = "@@not base64@@";
         ScriptedAnswer answer =
             ScriptedAnswer::raw(tamper == "404" ? 404 : 200, served, "application/octet-stream");
         answer.drop = tamper == "drop";
@@ -301,19 +353,132 @@ private slots:
         QVERIFY(saved.permissions() & QFile::ExeOwner);
     }
 
+    // The check reads a newer build only when the publisher signed it as that build; an older
+    // signed build is read as it is (not newer), so it is never offered.
+    void checkVerifiesTheOffer_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("outcome"); // "newer", "not newer", or the failure's text
+
+        QTest::newRow("signed") << ""
+                                << "newer";
+        QTest::newRow("build altered") << "build"
+                                       << "o build do manifesto nao e o assinado pelo publicador";
+        QTest::newRow("version altered") << "version"
+                                         << "a versao do manifesto nao e a assinada pelo publicador";
+        QTest::newRow("older signed build") << "older signed build"
+                                            << "not newer";
+        QTest::newRow("older signed build offered as newer")
+            << "older signed build offered as newer"
+            << "o build do manifesto nao e o assinado pelo publicador";
+        QTest::newRow("no signature") << "no signature"
+                                      << "o manifesto nao traz a assinatura do instalador";
+        QTest::newRow("no digest") << "no digest"
+                                   << "o manifesto nao traz o SHA-256 do instalador";
+    }
+
+    void checkVerifiesTheOffer()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, outcome);
+        Rig rig(m_key.publicKeyBase64());
+        rig.server.on("GET", kManifestPath,
+                      ScriptedAnswer::json(alteredManifest(m_key, "installer", rig.installerUrl(), tamper)));
+
+        std::optional<UpdateInfo> info;
+        QString failure;
+        try {
+            info = awaitTask(rig.updater.check());
+        } catch (const InstallerRejected &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (outcome == "newer" || outcome == "not newer") {
+            QCOMPARE(failure, QString());
+            QVERIFY(info);
+            QCOMPARE(info->isNewer(), outcome == "newer");
+        } else {
+            QCOMPARE(failure, outcome);
+        }
+    }
+
+    // A build carries every publisher key it trusts; a manifest carries a signature per key it
+    // was signed with. Any one pair that holds is enough; a key the build dropped counts no more.
+    void keyRotation_data()
+    {
+        QTest::addColumn<QStringList>("buildKeys");
+        QTest::addColumn<QStringList>("signers");
+        QTest::addColumn<bool>("installs");
+
+        QTest::newRow("build with both, signed by the new key")
+            << QStringList{"old", "new"} << QStringList{"new"} << true;
+        QTest::newRow("build with both, signed by the old key")
+            << QStringList{"old", "new"} << QStringList{"old"} << true;
+        QTest::newRow("old build, signed by both") << QStringList{"old"} << QStringList{"old", "new"} << true;
+        QTest::newRow("new build, signed by both") << QStringList{"new"} << QStringList{"old", "new"} << true;
+        QTest::newRow("new build, signed by the retired key")
+            << QStringList{"new"} << QStringList{"old"} << false;
+        QTest::newRow("old build, signed by the new key")
+            << QStringList{"old"} << QStringList{"new"} << false;
+    }
+
+    void keyRotation()
+    {
+        QFETCH(QStringList, buildKeys);
+        QFETCH(QStringList, signers);
+        QFETCH(bool, installs);
+        const TestSigningKey newKey;
+        const auto key = [&](const QString &name) { return name == "old" ? &m_key : &newKey; };
+        QByteArrayList keys;
+        for (const QString &name : buildKeys)
+            keys.append(key(name)->publicKeyBase64());
+        QList<const TestSigningKey *> signing;
+        for (const QString &name : signers)
+            signing.append(key(name));
+
+        Rig rig(keys.join(", "));
+        const QByteArray installer = installerScript();
+        rig.server.on("GET", kManifestPath,
+                      ScriptedAnswer::json(TestSigningKey::manifest(signing, installer, rig.installerUrl())));
+        rig.server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, installer, "application/octet-stream"));
+
+        const QString failure = failureOf([&]() -> QCoro::Task<> {
+            const auto info = co_await rig.updater.check();
+            if (!info) co_return;
+            UpdateInfo offered = *info;
+            co_await rig.updater.downloadAndInstall(std::move(offered));
+        }());
+        if (installs) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(rig.launched.size(), 1);
+            QCOMPARE(rig.exits, QList<int>{0});
+        } else {
+            QCOMPARE(failure, QString("a assinatura do instalador nao confere com a chave do publicador"));
+            QCOMPARE(rig.server.count("GET", kInstallerPath), 0);
+            QVERIFY(rig.launched.isEmpty());
+        }
+    }
+
     void progressReports_data()
     {
         QTest::addColumn<bool>("noLength");
-        QTest::newRow("announced length") << false;
-        QTest::newRow("no length") << true;
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("announced length") << false << false;
+        QTest::newRow("no length") << true << false;
+        // The length announced is the compressed one; the bytes counted are decompressed.
+        QTest::newRow("compressed, its length announced") << false << true;
     }
 
     void progressReports()
     {
         QFETCH(bool, noLength);
+        QFETCH(bool, compressed);
         const QByteArray installer = installerScript(600 * 1024);
         Rig rig(m_key.publicKeyBase64());
-        ScriptedAnswer answer = ScriptedAnswer::raw(200, installer, "application/octet-stream");
+        // qCompress gives a zlib stream behind a 4-byte length: the stream is HTTP's "deflate".
+        ScriptedAnswer answer = ScriptedAnswer::raw(200, compressed ? qCompress(installer).mid(4) : installer,
+                                                    "application/octet-stream");
+        if (compressed)
+            answer.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
         answer.noLength = noLength;
         rig.server.on("GET", kInstallerPath, answer);
 
@@ -323,7 +488,7 @@ private slots:
                              [&](double fraction) { fractions.append(fraction); });
         QCOMPARE(text, QString());
         QCOMPARE(rig.launched.size(), 1);
-        if (noLength) {
+        if (noLength || compressed) {
             QVERIFY(fractions.isEmpty()); // the dialog keeps its endless bar and "..."
             return;
         }
@@ -333,26 +498,29 @@ private slots:
             QVERIFY(fractions[i] >= fractions[i - 1] && fractions[i] > 0);
     }
 
-    // The publisher's tool makes the key and the manifest; this build's check accepts them.
+    // The publisher's tool makes the keys and the manifest; this build's check accepts them, and
+    // the members older consoles read keep their meaning.
     void signingToolManifest()
     {
         const QString tool = QCoreApplication::applicationDirPath() + "/norvi-sign-update";
         QVERIFY2(QFile::exists(tool), qPrintable(tool));
         QTemporaryDir work;
-        const QString keyPath = work.filePath("publisher.pem");
-
-        QProcess keygen;
-        keygen.start(tool, {"keygen", keyPath});
-        QVERIFY(keygen.waitForFinished());
-        QCOMPARE(keygen.exitCode(), 0);
-        const QByteArray publicKey = keygen.readAllStandardOutput().trimmed();
-        QCOMPARE(QByteArray::fromBase64(publicKey).size(), 32);
-        QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-
-        QProcess again; // an existing key is never overwritten
-        again.start(tool, {"keygen", keyPath});
-        QVERIFY(again.waitForFinished());
-        QVERIFY(again.exitCode() != 0);
+        const auto keygen = [&](const QString &path) {
+            QProcess process;
+            process.start(tool, {"keygen", path});
+            process.waitForFinished();
+            return process.exitCode() == 0 ? process.readAllStandardOutput().trimmed() : QByteArray();
+        };
+        const QString oldKeyPath = work.filePath("publisher.pem");
+        const QString newKeyPath = work.filePath("publisher-2027.pem");
+        const QByteArray oldKey = keygen(oldKeyPath);
+        const QByteArray newKey = keygen(newKeyPath);
+        QCOMPARE(QByteArray::fromBase64(oldKey).size(), 32);
+        QCOMPARE(QByteArray::fromBase64(newKey).size(), 32);
+        QVERIFY(oldKey != newKey);
+        QCOMPARE(QFile::permissions(oldKeyPath) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QCOMPARE(keygen(oldKeyPath), QByteArray()); // an existing key is never overwritten
 
         const QByteArray installer = installerScript(2048);
         QFile file(work.filePath("setup.exe"));
@@ -364,18 +532,38 @@ private slots:
         notes.write("Correção do \"histórico\"\nNovo relatório");
         notes.close();
 
-        Rig rig(publicKey);
+        // Signed by the old and the new key, as during a rotation; a build with the new key alone takes it.
+        Rig rig(newKey);
         QProcess sign;
-        sign.start(tool, {"sign", "--key", keyPath, "--installer", file.fileName(), "--url",
-                          rig.installerUrl(), "--version", "0.2.0", "--build", "58", "--notes-file",
+        sign.start(tool, {"sign", "--key", oldKeyPath, "--key", newKeyPath, "--installer", file.fileName(),
+                          "--url", rig.installerUrl(), "--version", "0.2.0", "--build", "58", "--notes-file",
                           notes.fileName(), "--out", work.filePath("manifest.json")});
         QVERIFY(sign.waitForFinished());
         QCOMPARE(sign.exitCode(), 0);
-        QFile manifest(work.filePath("manifest.json"));
-        QVERIFY(manifest.open(QIODevice::ReadOnly));
-        rig.server.on("GET", kManifestPath, ScriptedAnswer::raw(200, manifest.readAll()));
-        rig.server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, installer, "application/octet-stream"));
+        QFile manifestFile(work.filePath("manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        const QByteArray manifestText = manifestFile.readAll();
+        const Json manifest = parseJsonBytes(manifestText);
 
+        QStringList members;
+        for (const auto &[name, value] : manifest.items())
+            members.append(QString::fromStdString(name));
+        QCOMPARE(members, QStringList({"version", "build", "notes", "windows", "sha256", "signature",
+                                       "release", "release_signatures"}));
+        QVERIFY(manifest["build"] == Json(58));
+        QCOMPARE(QString::fromStdString(manifest["sha256"]), sha256Hex(installer));
+        // Published manifests are verified by these very bytes: the statement's form never changes.
+        QCOMPARE(QString::fromStdString(manifest["release"]),
+                 R"({"purpose":"norvi-radavazoro-update","build":58,"version":"0.2.0","sha256":")" +
+                     sha256Hex(installer) + R"("})");
+        QCOMPARE(manifest["release_signatures"].size(), size_t(2));
+        // Older consoles check the installer's own signature, made with the first key.
+        const QByteArray legacy = QByteArray::fromBase64(QByteArray::fromStdString(manifest["signature"]));
+        QVERIFY(signedByPublisher(installer, legacy, oldKey));
+        QVERIFY(!signedByPublisher(installer, legacy, newKey));
+
+        rig.server.on("GET", kManifestPath, ScriptedAnswer::raw(200, manifestText));
+        rig.server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, installer, "application/octet-stream"));
         const auto info = awaitTask(rig.updater.check());
         QVERIFY(info && info->isNewer());
         QCOMPARE(info->version, QString("0.2.0"));
@@ -385,14 +573,13 @@ private slots:
     }
 
 private:
-    // Starts the console-like child (`--update-child`) against `server`, which offers `installer`
-    // signed and serves `served` in its place; the child's temporary folder is `dir`, where the
+    // Starts the console-like child (`--update-child`) against `server`, which offers `manifest`
+    // and serves `served` as the installer; the child's temporary folder is `dir`, where the
     // installer records its arguments in arguments.txt.
     void startUpdateChild(QProcess &child, FakeBackend &server, const QString &dir,
-                          const QByteArray &installer, const QByteArray &served)
+                          const nlohmann::ordered_json &manifest, const QByteArray &served)
     {
-        const QString url = server.baseUrl() + kInstallerPath;
-        server.on("GET", kManifestPath, ScriptedAnswer::json(m_key.manifest(installer, url)));
+        server.on("GET", kManifestPath, ScriptedAnswer::json(manifest));
         server.on("GET", kInstallerPath, ScriptedAnswer::raw(200, served, "application/octet-stream"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", dir);
@@ -412,7 +599,8 @@ private slots:
         const QByteArray installer = installerScript();
         FakeBackend server;
         QProcess child;
-        startUpdateChild(child, server, work.path(), installer, installer);
+        startUpdateChild(child, server, work.path(),
+                         m_key.manifest(installer, server.baseUrl() + kInstallerPath), installer);
         QVERIFY(child.waitForFinished(30000));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
         QCOMPARE(child.exitCode(), 0);
@@ -425,22 +613,40 @@ private slots:
                               "/FORCECLOSEAPPLICATIONS"}));
     }
 
-    // The same child with a tampered installer: nothing runs, and the console goes on (it is
-    // ended from outside with another code).
+    // The same child with a tampered installer, or with a genuine older installer whose manifest
+    // was edited to a later build: nothing runs, and the console goes on (it is ended from
+    // outside with another code).
+    void realTamperedInstallerNeverRuns_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QByteArray>("failure");
+        QTest::addColumn<int>("downloads");
+        QTest::newRow("installer altered")
+            << "installer" << QByteArray("o instalador baixado nao confere com o SHA-256 do manifesto") << 1;
+        QTest::newRow("older signed build offered as newer")
+            << "older signed build offered as newer"
+            << QByteArray("o build do manifesto nao e o assinado pelo publicador") << 0;
+    }
+
     void realTamperedInstallerNeverRuns()
     {
+        QFETCH(QString, tamper);
+        QFETCH(QByteArray, failure);
+        QFETCH(int, downloads);
         QTemporaryDir work;
         const QString record = work.filePath("arguments.txt");
         const QByteArray installer = installerScript();
-        QByteArray tampered = installer;
-        tampered.replace("printf", "printf 'owned' ; printf");
+        QByteArray served = installer;
+        if (tamper == "installer") served.replace("printf", "printf 'owned' ; printf");
         FakeBackend server;
         QProcess child;
-        startUpdateChild(child, server, work.path(), installer, tampered);
+        startUpdateChild(child, server, work.path(),
+                         alteredManifest(m_key, installer, server.baseUrl() + kInstallerPath, tamper),
+                         served);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 3);
-        QVERIFY(child.readAllStandardError().contains(
-            "o instalador baixado nao confere com o SHA-256 do manifesto"));
+        QVERIFY(child.readAllStandardError().contains(failure));
+        QCOMPARE(server.count("GET", kInstallerPath), downloads);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(record));
         QVERIFY(!QFile::exists(QDir(work.path()).filePath("NORVI_CALLCENTER-Setup.exe")));

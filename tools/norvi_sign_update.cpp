@@ -5,10 +5,14 @@
 //       key in base64, the value of the build option NORVI_UPDATE_PUBLIC_KEY.
 //   norvi-sign-update pubkey PRIVATE_KEY.pem
 //       Prints the public key of an existing key in base64.
-//   norvi-sign-update sign --key PRIVATE_KEY.pem --installer SETUP.exe --url ADDRESS
-//                          --version 0.1.1 --build 58 [--notes-file NOTES.txt] [--out MANIFEST.json]
+//   norvi-sign-update sign --key PRIVATE_KEY.pem [--key OTHER_KEY.pem ...] --installer SETUP.exe
+//                          --url ADDRESS --version 0.1.1 --build 58 [--notes-file NOTES.txt]
+//                          [--out MANIFEST.json]
 //       Writes the update manifest for the installer: version, build, notes, the installer's
-//       address ("windows"), its SHA-256 (hex) and its Ed25519 signature (base64).
+//       address ("windows"), its SHA-256 (hex), the Ed25519 signature of the installer by the
+//       first key (base64; read by consoles made before the release statement), the statement binding
+//       build, version and SHA-256 ("release"), and its signature by every key given
+//       ("release_signatures"; more than one while the publisher rotates keys).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,6 +23,9 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <vector>
+
+#include "release_statement.h"
 
 namespace {
 
@@ -78,6 +85,19 @@ int keygen(const QString &path)
     return 0;
 }
 
+QByteArray signBytes(EVP_PKEY *key, const QByteArray &bytes)
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    QByteArray signature(64, '\0');
+    size_t length = size_t(signature.size());
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())) != 1)
+        fail(QStringLiteral("nao consegui assinar"));
+    signature.truncate(qsizetype(length));
+    return signature;
+}
+
 int sign(const QCommandLineParser &options)
 {
     for (const char *required : {"key", "installer", "url", "version", "build"})
@@ -87,20 +107,22 @@ int sign(const QCommandLineParser &options)
     const qlonglong build = options.value(QStringLiteral("build")).toLongLong(&buildOk);
     if (!buildOk || build <= 0) fail(QStringLiteral("--build precisa ser um numero inteiro positivo"));
 
-    PKey key = readKey(options.value(QStringLiteral("key")));
+    std::vector<PKey> keys;
+    for (const QString &path : options.values(QStringLiteral("key")))
+        keys.push_back(readKey(path));
     QFile installer(options.value(QStringLiteral("installer")));
     if (!installer.open(QIODevice::ReadOnly))
         fail(QStringLiteral("nao consegui ler ") + installer.fileName());
     const QByteArray bytes = installer.readAll();
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    QByteArray signature(64, '\0');
-    size_t length = size_t(signature.size());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())) != 1)
-        fail(QStringLiteral("nao consegui assinar o instalador"));
-    signature.truncate(qsizetype(length));
+    ReleaseStatement release;
+    release.build = build;
+    release.version = options.value(QStringLiteral("version"));
+    release.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QByteArray statement = release.text();
+    nlohmann::ordered_json releaseSignatures = nlohmann::ordered_json::array();
+    for (const PKey &key : keys)
+        releaseSignatures.push_back(signBytes(key.get(), statement).toBase64().toStdString());
 
     QString notes;
     if (const QString notesPath = options.value(QStringLiteral("notes-file")); !notesPath.isEmpty()) {
@@ -114,8 +136,11 @@ int sign(const QCommandLineParser &options)
     manifest["build"] = build;
     manifest["notes"] = notes.toStdString();
     manifest["windows"] = options.value(QStringLiteral("url")).toStdString();
-    manifest["sha256"] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-    manifest["signature"] = signature.toBase64().toStdString();
+    manifest["sha256"] = release.sha256.toHex().toStdString();
+    // Consoles made before the release statement verify this one: the whole installer, first key.
+    manifest["signature"] = signBytes(keys.front().get(), bytes).toBase64().toStdString();
+    manifest["release"] = statement.toStdString();
+    manifest["release_signatures"] = releaseSignatures;
     const QByteArray text = QByteArray::fromStdString(manifest.dump(2)) + '\n';
 
     if (const QString out = options.value(QStringLiteral("out")); !out.isEmpty()) {

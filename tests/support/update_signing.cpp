@@ -1,5 +1,7 @@
 #include "update_signing.h"
 
+#include "release_statement.h"
+
 #include <QCryptographicHash>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -32,12 +34,29 @@ QByteArray TestSigningKey::signBase64(const QByteArray &data) const
 nlohmann::ordered_json TestSigningKey::manifest(const QByteArray &installer, const QString &url,
                                                 const QString &build, const QString &notes) const
 {
-    return nlohmann::ordered_json{{"version", "0.2.0"},
+    return manifest({this}, installer, url, build, notes);
+}
+
+nlohmann::ordered_json TestSigningKey::manifest(const QList<const TestSigningKey *> &signers,
+                                                const QByteArray &installer, const QString &url,
+                                                const QString &build, const QString &notes)
+{
+    ReleaseStatement release;
+    release.build = build.toLongLong();
+    release.version = QStringLiteral("0.2.0");
+    release.sha256 = QCryptographicHash::hash(installer, QCryptographicHash::Sha256);
+    const QByteArray statement = release.text();
+    nlohmann::ordered_json signatures = nlohmann::ordered_json::array();
+    for (const TestSigningKey *signer : signers)
+        signatures.push_back(signer->signBase64(statement).toStdString());
+    return nlohmann::ordered_json{{"version", release.version.toStdString()},
                                   {"build", build.toStdString()},
                                   {"notes", notes.toStdString()},
                                   {"windows", url.toStdString()},
                                   {"sha256", sha256Hex(installer).toStdString()},
-                                  {"signature", signBase64(installer).toStdString()}};
+                                  {"signature", signers.value(0)->signBase64(installer).toStdString()},
+                                  {"release", statement.toStdString()},
+                                  {"release_signatures", signatures}};
 }
 
 QString sha256Hex(const QByteArray &data)

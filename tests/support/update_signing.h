@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,9 +17,13 @@ public:
     QByteArray publicKeyBase64() const;
     QByteArray signBase64(const QByteArray &data) const;
 
-    // A manifest for `installer` at `url`, signed with this key.
+    // A manifest for `installer` at `url` as the publisher's tool writes it, signed with this key.
     nlohmann::ordered_json manifest(const QByteArray &installer, const QString &url,
                                     const QString &build = "58", const QString &notes = {}) const;
+    // The same with the release signed by each of `signers`, the installer itself by the first.
+    static nlohmann::ordered_json manifest(const QList<const TestSigningKey *> &signers,
+                                           const QByteArray &installer, const QString &url,
+                                           const QString &build = "58", const QString &notes = {});
 
 private:
     std::shared_ptr<evp_pkey_st> m_key;
