@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 #include <QFileInfo>
+#include <QQuickWindow>
 #include <QTest>
 
 using Json = nlohmann::ordered_json;
