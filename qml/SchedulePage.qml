@@ -136,7 +136,7 @@ Page {
                 text: page.screen.action.error
             }
             PrimaryButton {
-                objectName: "scheduleButton"
+                objectName: "sendScheduleButton"
                 Layout.fillWidth: true
                 text: "Agendar"
                 glyph: "\ue8b5"

@@ -142,7 +142,7 @@ private slots:
         p.backend.on("POST", "/norvi-api/cclive/1001", ScriptedAnswer::json(Json::object()));
         QVERIFY(p.open());
         clickItem(p.window(), p.waitShown("scheduleButton"));
-        QQuickItem *send = p.waitShown("scheduleButton");
+        QQuickItem *send = p.waitShown("sendScheduleButton");
         QVERIFY(send && send->property("text").toString() == "Agendar");
         auto *screen = qobject_cast<ScheduleScreen *>(p.console->app.stack()->top());
         QVERIFY(screen);
@@ -280,8 +280,12 @@ private slots:
         }));
         QCOMPARE(p.backend.count("DELETE", "/norvi-api/ccinfo/7"), 0);
         QQuickItem *yes = nullptr;
-        QVERIFY(waitUntil(
-            [&] { return (yes = findAccessible(p.window()->contentItem(), "Remover")) != nullptr; }));
+        QVERIFY(waitUntil([&] {
+            return (yes = findVisual(p.window()->contentItem(), [](QQuickItem *item) {
+                        return item->isVisible() && item->property("text").toString() == "Remover" &&
+                               item->metaObject()->indexOfSignal("clicked()") >= 0;
+                    })) != nullptr;
+        }));
         clickItem(p.window(), yes);
         QVERIFY(waitUntil([&] { return p.backend.count("DELETE", "/norvi-api/ccinfo/7") == 1; }));
         QVERIFY(waitUntil([&] { return !pageShowsText(p.window()->contentItem(), "<b>Protocolo</b>"); }));
