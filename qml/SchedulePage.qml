@@ -34,11 +34,11 @@ Page {
         spacing: 14
         Icon { glyph: line.glyph; size: 24; color: Theme.primary }
         ColumnLayout {
-            Layout.fillWidth: true
             spacing: 0
             PlainLabel { text: line.title; font.pixelSize: 12; color: Theme.onSurfaceVariant }
             PlainLabel { text: line.value; font.pixelSize: 16; font.weight: Font.Medium }
         }
+        Item { Layout.fillWidth: true }
         TextButton {
             text: "Escolher"
             enabled: !line.busy

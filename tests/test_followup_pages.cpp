@@ -88,6 +88,13 @@ struct Pages
         QTest::qWait(400); // the page's entering transition
         return item;
     }
+    // With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
+    void shot(const char *name) const
+    {
+        const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
+        if (!dir.isEmpty())
+            console->window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
+    }
     // Empties the focused field and types `text` in it.
     void retype(const QByteArray &text) const
     {
@@ -151,6 +158,7 @@ private slots:
         QVERIFY(pageShowsText(p.window()->contentItem(), "Chamada 55 · 11955550101"));
         QVERIFY(pageShowsText(p.window()->contentItem(), "11:00:00"));
         QCOMPARE(unnamedControls(p.window()->contentItem()), QStringList());
+        p.shot("schedule");
 
         // The phone field has the focus; another number, typed loosely, and its preview.
         p.retype("(11) 4000-1234");
@@ -205,6 +213,7 @@ private slots:
         QCOMPARE(box->property("displayText").toString(), QString("<i>Ativo</i> Renovacao"));
         QVERIFY(pageShowsText(p.window()->contentItem(), "<i>Ativo</i> Renovacao"));
         QCOMPARE(unnamedControls(p.window()->contentItem()), QStringList());
+        p.shot("add_contact");
 
         // The second campaign, chosen from the keyboard.
         box->forceActiveFocus();
@@ -302,6 +311,7 @@ private slots:
         auto *screen = qobject_cast<CallInfoScreen *>(p.console->app.stack()->top());
         QVERIFY(screen);
         QCOMPARE(screen->campo(), QString("Meio"));
+        p.shot("call_info_new_call");
         QCOMPARE(p.shown("campoField")->property("text").toString(), QString("Meio"));
         QCOMPARE(unnamedControls(p.window()->contentItem()), QStringList());
         clickItem(p.window(), p.shown("backToConsole"));
