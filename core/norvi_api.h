@@ -5,6 +5,7 @@
 #include "api_exception.h"
 #include "app_config.h"
 #include "break_type.h"
+#include "call_info_item.h"
 #include "form_field.h"
 #include "http_answer.h"
 #include "json_text.h"
@@ -110,6 +111,17 @@ public:
     QCoro::Task<QList<IdName>> getMyCampaigns(QString agent);
     // One campaign object, whole.
     QCoro::Task<Json> getCampaign(qint64 campaignId);
+
+    // ---- Call follow-up: callbacks, campaign contacts, call info (norvi_api_call_followup.cpp) ----
+    // A callback from `time` to the end of `date` ("yyyy-MM-dd", "HH:mm:00"); `phone` and `name` are
+    // sent only when not empty, `callId` only when given.
+    QCoro::Task<> scheduleCall(QString agent, std::optional<qint64> callId, QString date, QString time,
+                               bool sameAgent, std::optional<QString> phone, QString name);
+    // One contact; `fields` {"nome": name} only when the name is not empty.
+    QCoro::Task<> addCampaignContact(qint64 campaignId, QString name, QString phone);
+    QCoro::Task<QList<CallInfoItem>> getCallInfo(qint64 callId);
+    QCoro::Task<> addCallInfo(qint64 callId, QString campo, QString valor);
+    QCoro::Task<> removeCallInfo(qint64 id);
 
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 

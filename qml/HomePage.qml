@@ -45,13 +45,34 @@ Page {
                     color: Theme.onPrimary
                 }
             }
-            // Call information, scheduling and new-call buttons arrive with their screens.
+            HeaderButton {
+                objectName: "callInfoButton"
+                visible: page.screen.callHasId
+                glyph: "\ue88e"
+                name: "Info da chamada"
+                enabled: !page.screen.busy
+                onClicked: page.screen.openCallInfo()
+            }
             HeaderButton {
                 objectName: "scriptButton"
                 glyph: page.screen.scriptOpen ? "\ue5cd" : "\ue873"
                 name: page.screen.scriptOpen ? "Fechar script" : "Script ao lado"
                 enabled: !page.screen.busy
                 onClicked: page.screen.toggleScriptPanel()
+            }
+            HeaderButton {
+                objectName: "scheduleButton"
+                glyph: "\ue192"
+                name: "Agendar"
+                enabled: !page.screen.busy
+                onClicked: page.screen.openSchedule()
+            }
+            HeaderButton {
+                objectName: "addContactButton"
+                glyph: "\ue7fe"
+                name: "Nova chamada"
+                enabled: !page.screen.busy
+                onClicked: page.screen.openAddContact()
             }
             HeaderButton {
                 objectName: "menuButton"

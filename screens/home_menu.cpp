@@ -24,6 +24,8 @@ QVariantList HomeScreen::menuSections() const
 {
     // A tile appears with the screen it opens; sections without tiles are left out.
     QVariantList sections;
+    sections.append(section(QStringLiteral("Atendimento"),
+                            {tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e")}));
     sections.append(section(QStringLiteral("Sessão"),
                             {tile("recoverPending", QStringLiteral("Recuperar tab."), "\uf1bb"),
                              tile("updateApp", QStringLiteral("Atualizar app"), "\ue62a"),
@@ -44,7 +46,9 @@ QCoro::Task<> HomeScreen::menuSheet()
 void HomeScreen::runMenuAction(const QString &action)
 {
     if (!isShown() || m_busy) return;
-    if (action == QLatin1String("recoverPending"))
+    if (action == QLatin1String("callInfo"))
+        openCallInfo();
+    else if (action == QLatin1String("recoverPending"))
         run(checkPending(true));
     else if (action == QLatin1String("updateApp"))
         UpdateFlow::start(Updater(m_config, m_api), this);

@@ -199,6 +199,7 @@ void HomeScreen::setCall(std::optional<CurrentCall> call)
 {
     const bool arrived = call && (!m_call || m_call->callId != call->callId);
     m_call = std::move(call);
+    m_callWatch.follow(m_call);
     emit callChanged();
     emit stateChanged();
     if (arrived) emit callArrived(callAnnouncement());

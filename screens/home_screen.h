@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app_config.h"
+#include "call_watch.h"
 #include "eccp_client.h"
 #include "form_field.h"
 #include "models.h"
@@ -127,6 +128,13 @@ public:
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
 
+    // Call follow-up screens (title bar and menu); nothing while an action runs.
+    Q_INVOKABLE void openSchedule();
+    Q_INVOKABLE void openAddContact();
+    Q_INVOKABLE void openCallInfo();
+    // The current call as the screens above the console may watch it.
+    const CallWatch &callWatch() const { return m_callWatch; }
+
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();
     QCoro::Task<std::optional<IdName>> pickCampaign();
@@ -227,6 +235,7 @@ private:
     bool m_leaving = false;
 
     std::optional<CurrentCall> m_call;
+    CallWatch m_callWatch;
     bool m_paused = false;
     bool m_busy = false;
     QString m_pauseBanner;

@@ -3,6 +3,7 @@
 // through it. Every change an engine would announce is emitted as an event document.
 #pragma once
 
+#include "collection_store.h"
 #include "demo_data.h"
 #include "sim_options.h"
 #include "sim_records.h"
@@ -50,6 +51,9 @@ public:
     const QList<SimDisposition> &dispositions() const { return m_dispositions; }
     const QMap<qint64, SimCall> &calls() const { return m_calls; }
     const QMap<QString, SimAgent> &agents() const { return m_agents; }
+
+    // What the console stored through the backend: callbacks, contacts, call information.
+    SimCollections &collections() { return m_collections; }
 
     const SimUser *authenticate(const QString &username, const QString &password) const;
     const SimCampaign *campaign(qint64 id) const;
@@ -110,6 +114,7 @@ private:
     QMap<qint64, SimCall> m_calls;
     QList<SimDisposition> m_dispositions;
     CustomerGenerator m_customers;
+    SimCollections m_collections;
     qint64 m_nextCallId = 1001;
     quint64 m_channelSeq = 0x2a;
 };

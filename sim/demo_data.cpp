@@ -24,6 +24,17 @@ QList<SimUser> demoUsers(const SimOptions &options)
                   true,
                   QStringLiteral("Bruno Simulado"),
                   std::nullopt});
+    // An agent in no campaign: the console's campaign lists come back empty for it.
+    users.append({QStringLiteral("agente.avulso"),
+                  pw,
+                  QStringLiteral("Agente sem campanha"),
+                  QStringLiteral("2003"),
+                  {QStringLiteral("agentes")},
+                  QStringLiteral("9003"),
+                  true,
+                  true,
+                  QStringLiteral("Davi Avulso"),
+                  std::nullopt});
     users.append({QStringLiteral("sem.ramal"),
                   pw,
                   QStringLiteral("Usuario sem ramal"),

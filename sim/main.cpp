@@ -26,7 +26,8 @@ void printBanner(const SimOptions &o, const QString &baseUrl)
     say(QStringLiteral("    Usuario %1  Senha %2  (extension 2001, agent 9001)").arg(o.user, o.password));
     say(QStringLiteral("  Backend API  %1/norvi-api").arg(baseUrl));
     say(QStringLiteral("  ECCP engine  %1:%2").arg(o.host).arg(EccpEngine::kPort));
-    say(QStringLiteral("  Control      %1/control/ (ring, hangup, logout, eccp, backend, requests)")
+    say(QStringLiteral(
+            "  Control      %1/control/ (ring, hangup, logout, eccp, backend, requests, collections)")
             .arg(baseUrl));
     say(o.generator
             ? QStringLiteral("  A call rings an available agent every %1 s.").arg(o.callIntervalSeconds)
@@ -62,8 +63,10 @@ int main(int argc, char *argv[])
     addSignInRoutes(api, center);
     addLiveRoutes(api, center);
     addCampaignRoutes(api, center);
+    addFollowUpRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);
+    addCollectionControlRoutes(control, center.collections());
 
     HttpFrontend http(&center, options.apiKey, log, faults, api, control);
     const int port = http.listen(options.host, options.httpPort);

@@ -50,6 +50,8 @@ void addLiveRoutes(RestRouter &router, CallCenter &center)
             center.unpause(agent);
         } else if (action == QStringLiteral("transfer") || action == QStringLiteral("atxfer")) {
             center.transfer(agent, memberText(body, "extension"), action == QStringLiteral("atxfer"));
+        } else if (action == QStringLiteral("schedule")) {
+            return scheduleCallback(center, agent, body);
         } else if (action == QStringLiteral("logout")) {
             center.logoutAgent(agent, QStringLiteral("console"));
         } else {

@@ -7,6 +7,9 @@
 void addSignInRoutes(RestRouter &router, CallCenter &center);
 void addLiveRoutes(RestRouter &router, CallCenter &center);
 void addCampaignRoutes(RestRouter &router, CallCenter &center);
+void addFollowUpRoutes(RestRouter &router, CallCenter &center);
+// POST /cclive/{agent} with the action "schedule": a callback kept in the "callbacks" collection.
+RestAnswer scheduleCallback(CallCenter &center, const QString &agent, const Json &body);
 
 // Reads "agent"-style members that the console may send as text or number.
 QString memberText(const Json &object, const char *key);

@@ -347,6 +347,9 @@ private slots:
                                    << "HomePage";
         QTest::newRow("recover pending") << QVariant("recoverPending") << "Nenhuma tabulacao pendente."
                                          << "HomePage";
+        QTest::newRow("call info without a call")
+            << QVariant("callInfo") << "Sem chamada ativa para adicionar info."
+            << "HomePage";
         QTest::newRow("switch agent") << QVariant("switchAgent") << ""
                                       << "LoginPage";
         QTest::newRow("update check")
@@ -373,7 +376,9 @@ private slots:
             for (const QVariant &tile : section.toMap().value("tiles").toList())
                 labels.append(tile.toMap().value("label").toString());
         }
-        QCOMPARE(labels.join('|'), QString::fromUtf8("Sessão:|Recuperar tab.|Atualizar app|Trocar agente"));
+        QCOMPARE(labels.join('|'),
+                 QString::fromUtf8("Atendimento:|Info da chamada|Sessão:|Recuperar tab.|Atualizar "
+                                   "app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);

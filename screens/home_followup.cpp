@@ -1,0 +1,34 @@
+// The console opens the call follow-up screens above itself, handing each the current call's
+// data and a read-only watch of the call, so a new call does not go unseen there.
+#include "add_contact_screen.h"
+#include "callinfo_screen.h"
+#include "home_screen.h"
+#include "schedule_screen.h"
+#include "screen_stack.h"
+
+void HomeScreen::openSchedule()
+{
+    if (!isShown() || m_busy) return;
+    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
+    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
+    stack().open(new ScheduleScreen(m_api, m_agent, callId, phone, &m_callWatch));
+}
+
+void HomeScreen::openAddContact()
+{
+    if (!isShown() || m_busy) return;
+    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
+    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
+    const std::optional<QString> name = m_call ? m_call->contactName : std::nullopt;
+    stack().open(new AddContactScreen(m_api, m_agent, phone, name, callId, &m_callWatch));
+}
+
+void HomeScreen::openCallInfo()
+{
+    if (!isShown() || m_busy) return;
+    if (!m_call || !m_call->callId) {
+        toast(QStringLiteral("Sem chamada ativa para adicionar info."));
+        return;
+    }
+    stack().open(new CallInfoScreen(m_api, *m_call->callId, m_call->phone, &m_callWatch));
+}
