@@ -125,6 +125,11 @@ public:
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
 
+    // Administration screens, pushed above the console.
+    void openDnc();
+    void openRamalDid();
+    void openCampaigns();
+
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();
     QCoro::Task<std::optional<IdName>> pickCampaign();
@@ -205,6 +210,7 @@ private:
     QCoro::Task<> dropDraft(qint64 callId);
     QCoro::Task<> restoreDraft(qint64 callId);
     QCoro::Task<> openDetails();
+    QCoro::Task<> openSide(Screen *screen);
     QCoro::Task<> logOutOfCallCenter();
 
     QTimer m_perfTimer;
