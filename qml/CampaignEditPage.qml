@@ -22,6 +22,8 @@ Page {
         property string glyph: "\ue8b5"
         Layout.fillWidth: true
         implicitHeight: 56
+        // Delegates take no keyboard focus by default; these are the form's controls.
+        focusPolicy: Qt.StrongFocus
         enabled: page.screen.loaded && !page.screen.saving
         Accessible.name: label + ": " + value
         Accessible.onPressAction: clicked()
@@ -71,6 +73,7 @@ Page {
                     objectName: "activeSwitch"
                     anchors.fill: parent
                     anchors.margins: 8
+                    focusPolicy: Qt.StrongFocus
                     enabled: page.screen.loaded && !page.screen.saving
                     checked: page.screen.active
                     onCheckedChanged: if (checked !== page.screen.active) page.screen.active = checked

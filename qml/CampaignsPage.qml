@@ -27,9 +27,11 @@ Page {
         list: page.screen.list
         delegate: ItemDelegate {
             id: entry
+            objectName: "campaignEntry"
             required property var modelData
             width: ListView.view.width
             height: 64
+            focusPolicy: Qt.StrongFocus
             Accessible.name: modelData.name
             Accessible.onPressAction: clicked()
             onClicked: page.screen.open(modelData.id, modelData.name)

@@ -36,11 +36,11 @@ struct SimCampaign
     QStringList agents; // agent numbers
     // Dialer settings, kept as the texts the backend stores; a PUT changes only what it names.
     QString estatus = QStringLiteral("A");
-    std::optional<QString> retries;
-    std::optional<QString> daytimeInit;
-    std::optional<QString> daytimeEnd;
-    std::optional<QString> datetimeInit;
-    std::optional<QString> datetimeEnd;
+    std::optional<QString> retries = std::nullopt;
+    std::optional<QString> daytimeInit = std::nullopt;
+    std::optional<QString> daytimeEnd = std::nullopt;
+    std::optional<QString> datetimeInit = std::nullopt;
+    std::optional<QString> datetimeEnd = std::nullopt;
 };
 
 // What an extension's DID setting holds, and how the last change was asked to be applied.

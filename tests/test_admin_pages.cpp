@@ -197,13 +197,13 @@ private slots:
         console.home->runMenuAction("openCampaigns");
         auto *list = waitForTop<CampaignsScreen>(console.app);
         QVERIFY(list);
+        QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/mycampaigns") == 1; }));
         QCOMPARE(backend.requests("GET", "/norvi-api/mycampaigns").value(0).target,
                  QByteArray("/norvi-api/mycampaigns?agent=1001"));
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Ativo <b>Renovacao</b>"); }));
 
-        QQuickItem *entry = findAccessible(window->contentItem(), "Ativo <b>Renovacao</b>");
-        QVERIFY(entry);
-        entry->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(findAccessible(window->contentItem(), "Ativo <b>Renovacao</b>"));
+        QVERIFY(tabTo(window, "campaignEntry"));
         QTest::keyClick(window, Qt::Key_Space);
         auto *editor = waitForTop<CampaignEditScreen>(console.app);
         QVERIFY(editor);
@@ -220,7 +220,8 @@ private slots:
         QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
         typeText(window, "!");
         QCOMPARE(editor->script(), QString("Ola!"));
-        findShownNamed(window, "saveButton")->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(window, "saveButton")); // Tab leaves the script
+        QCOMPARE(editor->script(), QString("Ola!"));
         QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(waitUntil([&] { return backend.count("PUT", "/norvi-api/campaigns/12") == 1; }));
         QCOMPARE(backend.requests("PUT", "/norvi-api/campaigns/12")[0].body,

@@ -34,11 +34,21 @@ struct SimScreens
     {
         f.dialogs.setScript([this](DialogRequest *request) { request->resolve(reply); });
     }
+    // Above a base screen, so that the screen can leave.
     template <typename T> T *show(T *screen)
     {
-        f.stack.open(screen);
+        if (!f.stack.top()) f.stack.open(new Base);
+        m_pushes.push_back(f.stack.push(screen));
         return screen;
     }
+
+private:
+    class Base : public Screen
+    {
+    public:
+        QString page() const override { return QStringLiteral("Blank"); }
+    };
+    std::vector<QCoro::Task<QVariant>> m_pushes;
 };
 
 } // namespace
@@ -109,7 +119,7 @@ private slots:
         QFETCH(QByteArray, body);
         const SimAnswer answer = sim.api("PUT", "/campaigns/12", Json::parse(body.toStdString()));
         QCOMPARE(answer.status, 400);
-        QCOMPARE(answer.body["ok"], Json(false));
+        QVERIFY(answer.body["ok"] == Json(false));
         QVERIFY(answer.body["error"].is_string());
         // Nothing of a refused update is kept.
         QCOMPARE(textOf(sim.api("GET", "/campaigns/12").data()["estatus"]), QString("A"));
@@ -169,7 +179,7 @@ private slots:
         QCOMPARE(did->error(), QString());
         QCOMPARE(did->statusLine(), QString("DID atual: 3432112270  ·  entrada OK"));
         Json stored = sim.api("GET", "/ramaldid?ext=2001").data();
-        QCOMPARE(stored["last_apply"], Json(1));
+        QVERIFY(stored["last_apply"] == Json(1));
 
         did->clear();
         QVERIFY(waitUntil([&] { return !did->saving() && !did->loading(); }));

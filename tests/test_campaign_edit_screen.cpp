@@ -219,16 +219,20 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QDate>("date");
-        QTest::newRow("stored values") << QByteArray(kStored) << QTime(8, 30) << QDate(2025, 3, 1);
-        QTest::newRow("nothing stored") << QByteArray("{}") << QTime(8, 0) << QDate::currentDate();
-        QTest::newRow("a date that does not parse")
-            << QByteArray(R"({"datetime_init":"31/03/2025 10:00"})") << QTime(8, 0) << QDate::currentDate();
+        QTest::addColumn<QString>("shown"); // the "De" tile, unchanged by the dismissed pickers
+        QTest::newRow("stored values")
+            << QByteArray(kStored) << QTime(8, 30) << QDate(2025, 3, 1) << "2025-03-01";
+        QTest::newRow("nothing stored")
+            << QByteArray("{}") << QTime(8, 0) << QDate::currentDate() << "-----–--";
+        QTest::newRow("a date that does not parse") << QByteArray(R"({"datetime_init":"31/03/2025 10:00"})")
+                                                    << QTime(8, 0) << QDate::currentDate() << "31/03/2025";
     }
     void pickersStartWhereTheFormIs()
     {
         QFETCH(QByteArray, stored);
         QFETCH(QTime, time);
         QFETCH(QDate, date);
+        QFETCH(QString, shown);
         EditFixture x;
         CampaignEditScreen *s = x.start(stored.constData());
         s->pickTime(true);
@@ -239,7 +243,7 @@ private slots:
         QCOMPARE(x.asked[1].value("first").toDate(), QDate(2020, 1, 1));
         QCOMPARE(x.asked[1].value("last").toDate(), QDate(2035, 1, 1));
         // Dismissed: nothing changes.
-        QCOMPARE(s->firstDateText(), stored == kStored ? QString("2025-03-01") : QString("-----–--"));
+        QCOMPARE(s->firstDateText(), shown);
     }
 
     void theListReloadsOnlyAfterASave()

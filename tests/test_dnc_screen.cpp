@@ -106,7 +106,11 @@ private slots:
         QTest::newRow("digits") << "99999" << QStringList{"5511999998888"};
         QTest::newRow("typed with punctuation") << "3333-44" << QStringList{"(11) 3333-4444"};
         QTest::newRow("digits across punctuation") << "113333" << QStringList{"(11) 3333-4444"};
-        QTest::newRow("text part") << "(11)" << QStringList{"(11) 3333-4444"};
+        QTest::newRow("area code in parentheses")
+            << "(11)"
+            << QStringList{"5511999998888", "5511000000003", "(11) 3333-4444", "5511000000005",
+                           "5511000000006"};
+        QTest::newRow("not a number") << "11 x" << QStringList{};
         QTest::newRow("nothing") << "777" << QStringList{};
     }
     void filterNarrowsLocally()
