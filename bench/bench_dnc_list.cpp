@@ -80,13 +80,16 @@ int main(int argc, char *argv[])
     }
     NorviApi api(app.config());
 
-    QList<double> firstFrame, filter, scroll;
+    QList<double> fetch, firstFrame, filter, scroll;
     QList<long> added;
     for (int run = 0; run < runs; ++run) {
         nextFrame(window);
-        const long before = residentKiB();
         QElapsedTimer clock;
         clock.start();
+        const QList<DncEntry> fetched = awaitTask(api.getDnc());
+        fetch.append(clock.nsecsElapsed() / 1e6);
+        const long before = residentKiB();
+        clock.restart();
         auto *screen = new DncScreen(api, std::nullopt, std::nullopt);
         app.stack()->resetTo(screen);
         bool shown = false;
@@ -120,6 +123,7 @@ int main(int argc, char *argv[])
                     values.last());
     };
     std::printf("entries: %d (9 of 10 shown), runs: %d\n", entries, runs);
+    report("the list alone: fetched over loopback and decoded, ms", fetch);
     report("open to first frame with rows, ms", firstFrame);
     report("filter typed to next frame, ms", filter);
     report("jump to the end to next frame, ms", scroll);

@@ -352,6 +352,12 @@ private slots:
         QTest::newRow("update check")
             << QVariant("updateApp") << "Voce ja esta na versao mais recente (build 57)."
             << "HomePage";
+        QTest::newRow("do-not-call list") << QVariant("openDnc") << ""
+                                          << "DncPage";
+        QTest::newRow("extension DID") << QVariant("openRamalDid") << ""
+                                       << "RamalDidPage";
+        QTest::newRow("campaigns") << QVariant("openCampaigns") << ""
+                                   << "CampaignsPage";
     }
     void menuRunsTheChosenTile()
     {
@@ -373,7 +379,9 @@ private slots:
             for (const QVariant &tile : section.toMap().value("tiles").toList())
                 labels.append(tile.toMap().value("label").toString());
         }
-        QCOMPARE(labels.join('|'), QString::fromUtf8("Sessão:|Recuperar tab.|Atualizar app|Trocar agente"));
+        QCOMPARE(labels.join('|'), QString::fromUtf8("Atendimento:|Não Perturbe|Configuração:|CallerID / DID|"
+                                                     "Editar campanha|Sessão:|Recuperar tab.|Atualizar app|"
+                                                     "Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);
