@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     }
     NorviApi api(app.config());
 
-    QList<double> fetch, firstFrame, filter, scroll;
+    QList<double> fetch, firstFrame, drawn, filter, scroll;
     QList<long> added;
     for (int run = 0; run < runs; ++run) {
         nextFrame(window);
@@ -93,15 +93,24 @@ int main(int argc, char *argv[])
         auto *screen = new DncScreen(api, std::nullopt, std::nullopt);
         app.stack()->resetTo(screen);
         bool shown = false;
+        // From the decoded answer on: the model, the delegates in view, the frame.
+        QElapsedTimer answered;
+        const auto loaded = QObject::connect(screen, &DncScreen::stateChanged, [&] {
+            if (!screen->loading() && !answered.isValid()) answered.start();
+        });
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
             QQuickItem *list = findShownNamed(window, QStringLiteral("dncList"));
-            if (list && list->property("count").toInt() > 0) shown = true;
+            if (!shown && list && list->property("count").toInt() > 0) {
+                shown = true;
+                drawn.append(answered.nsecsElapsed() / 1e6);
+            }
         });
         if (!waitUntil([&] { return shown; }, 60000)) {
             std::fprintf(stderr, "the list never showed\n");
             return 1;
         }
         QObject::disconnect(connection);
+        QObject::disconnect(loaded);
         firstFrame.append(clock.nsecsElapsed() / 1e6);
         added.append(residentKiB() - before);
 
@@ -125,6 +134,7 @@ int main(int argc, char *argv[])
     std::printf("entries: %d (9 of 10 shown), runs: %d\n", entries, runs);
     report("the list alone: fetched over loopback and decoded, ms", fetch);
     report("open to first frame with rows, ms", firstFrame);
+    report("answer decoded to first frame with rows, ms", drawn);
     report("filter typed to next frame, ms", filter);
     report("jump to the end to next frame, ms", scroll);
     QList<double> mib;
