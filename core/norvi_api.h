@@ -6,6 +6,7 @@
 #include "app_config.h"
 #include "break_type.h"
 #include "call_info_item.h"
+#include "dnc_entry.h"
 #include "form_field.h"
 #include "http_answer.h"
 #include "json_text.h"
@@ -111,6 +112,8 @@ public:
     QCoro::Task<QList<IdName>> getMyCampaigns(QString agent);
     // One campaign object, whole.
     QCoro::Task<Json> getCampaign(qint64 campaignId);
+    // PUT of a partial campaign object; only success or failure.
+    QCoro::Task<> updateCampaign(qint64 campaignId, Json body);
 
     // ---- Call follow-up: callbacks, campaign contacts, call info (norvi_api_call_followup.cpp) ----
     // A callback from `time` to the end of `date` ("yyyy-MM-dd", "HH:mm:00"); `phone` and `name` are
@@ -125,7 +128,18 @@ public:
 
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 
-    // ---- Administration, CRM and WhatsApp operations (norvi_api_admin.cpp) ----
+    // ---- Administration: do-not-call list, extension DID (norvi_api_admin.cpp) ----
+    // Every entry, blocked or not, in the order sent.
+    QCoro::Task<QList<DncEntry>> getDnc();
+    // `call_id` only when given.
+    QCoro::Task<> blockDnc(QString number, std::optional<qint64> callId);
+    QCoro::Task<> removeDnc(qint64 id);
+    // The extension's setting object ("data" when present and not null, else the whole answer).
+    QCoro::Task<Json> getRamalDid(QString extension);
+    QCoro::Task<> setRamalDid(QString extension, QString did);
+    QCoro::Task<> clearRamalDid(QString extension);
+
+    // ---- CRM and WhatsApp operations ----
 
 private:
     QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);

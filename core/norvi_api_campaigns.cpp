@@ -26,3 +26,8 @@ QCoro::Task<Json> NorviApi::getCampaign(qint64 campaignId)
     const Json answer = co_await get(QStringLiteral("/campaigns/") + QString::number(campaignId));
     co_return objectPayload(answer);
 }
+
+QCoro::Task<> NorviApi::updateCampaign(qint64 campaignId, Json body)
+{
+    co_await put(QStringLiteral("/campaigns/") + QString::number(campaignId), std::move(body));
+}

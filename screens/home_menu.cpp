@@ -24,8 +24,12 @@ QVariantList HomeScreen::menuSections() const
 {
     // A tile appears with the screen it opens; sections without tiles are left out.
     QVariantList sections;
-    sections.append(section(QStringLiteral("Atendimento"),
-                            {tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e")}));
+    sections.append(
+        section(QStringLiteral("Atendimento"), {tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
+                                                tile("openDnc", QStringLiteral("Não Perturbe"), "\ue644")}));
+    sections.append(section(QStringLiteral("Configuração"),
+                            {tile("openRamalDid", QStringLiteral("CallerID / DID"), "\ue0bc"),
+                             tile("openCampaigns", QStringLiteral("Editar campanha"), "\uef49")}));
     sections.append(section(QStringLiteral("Sessão"),
                             {tile("recoverPending", QStringLiteral("Recuperar tab."), "\uf1bb"),
                              tile("updateApp", QStringLiteral("Atualizar app"), "\ue62a"),
@@ -54,6 +58,12 @@ void HomeScreen::runMenuAction(const QString &action)
         UpdateFlow::start(Updater(m_config, m_api), this);
     else if (action == QLatin1String("switchAgent"))
         run(trocarAgente());
+    else if (action == QLatin1String("openDnc"))
+        openDnc();
+    else if (action == QLatin1String("openRamalDid"))
+        openRamalDid();
+    else if (action == QLatin1String("openCampaigns"))
+        openCampaigns();
 }
 
 bool HomeScreen::campaignFlagEnabled(const Json &choice, const char *flag)

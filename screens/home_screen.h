@@ -134,6 +134,10 @@ public:
     Q_INVOKABLE void openCallInfo();
     // The current call as the screens above the console may watch it.
     const CallWatch &callWatch() const { return m_callWatch; }
+    // Administration screens, pushed above the console.
+    void openDnc();
+    void openRamalDid();
+    void openCampaigns();
 
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();
@@ -215,6 +219,7 @@ private:
     QCoro::Task<> dropDraft(qint64 callId);
     QCoro::Task<> restoreDraft(qint64 callId);
     QCoro::Task<> openDetails();
+    QCoro::Task<> openSide(Screen *screen);
     QCoro::Task<> logOutOfCallCenter();
 
     QTimer m_perfTimer;

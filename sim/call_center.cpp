@@ -15,8 +15,10 @@ QString engineTime(const QDateTime &time)
 
 CallCenter::CallCenter(const SimOptions &options, QObject *parent)
     : QObject(parent), m_options(options), m_users(demoUsers(options)), m_campaigns(demoCampaigns()),
-      m_forms(demoForms()), m_breaks(demoBreaks()), m_customers(options.seed)
+      m_forms(demoForms()), m_breaks(demoBreaks()), m_customers(options.seed), m_dnc(demoDnc()),
+      m_dids(demoExtensionDids())
 {
+    m_nextDncId = 100;
     for (const SimUser &user : m_users) {
         if (!user.agentNumber || !user.agentExists) continue;
         SimAgent agent;
@@ -263,7 +265,7 @@ bool CallCenter::isAvailable(const SimAgent &agent) const
 }
 
 const SimCall &CallCenter::ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs,
-                                std::optional<QString> contactName)
+                                std::optional<QString> contactName, std::optional<QString> phone)
 {
     SimAgent &agent = loggedInAgent(agentNumber);
     if (!isAvailable(agent))
@@ -277,7 +279,12 @@ const SimCall &CallCenter::ring(const QString &agentNumber, std::optional<qint64
     call.agent = agentNumber;
     call.campaignId = campaignId;
     call.callType = (!c || c->inbound) ? QStringLiteral("incoming") : QStringLiteral("outgoing");
-    call.customer = m_customers.next(c && !c->inbound);
+    const bool dialed = c && !c->inbound;
+    call.customer = m_customers.next(dialed);
+    if (phone) call.customer.phone = *phone;
+    // The dialer skips the numbers that asked not to be called; bounded, the list is finite.
+    for (int draw = 0; dialed && isBlocked(call.customer.phone) && draw < 1000; ++draw)
+        call.customer = m_customers.next(true);
     if (contactName) call.customer.name = *contactName;
     call.channel = agent.external ? nextChannel(QStringLiteral("SIP/trunk"))
                                   : nextChannel(QStringLiteral("SIP/") + agent.ramal);

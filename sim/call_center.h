@@ -81,8 +81,11 @@ public:
 
     // Rings a call to a logged-in, available agent and connects it; no campaign = a plain queue call.
     // A call to the agent; `contactName` replaces the generated customer's name (demos and tests).
+    // An outbound campaign never dials a blocked number: `phone` (or a generated one) that is on the
+    // do-not-call list is replaced by the next contact that is not.
     const SimCall &ring(const QString &agentNumber, std::optional<qint64> campaignId, int durationMs,
-                        std::optional<QString> contactName = std::nullopt);
+                        std::optional<QString> contactName = std::nullopt,
+                        std::optional<QString> phone = std::nullopt);
     bool isAvailable(const SimAgent &agent) const;
     void endCall(qint64 callId, const QString &reason);
 
@@ -91,6 +94,20 @@ public:
 
     void saveDisposition(qint64 campaignId, qint64 callId, const Json &form, bool endCall,
                          const QString &callType);
+
+    // ---- Administration (call_center_admin.cpp) ----
+    // Applies the dialer settings named in `body`; SimError(400) for a value the backend refuses.
+    void updateCampaign(qint64 id, const Json &body);
+    // The do-not-call list as the backend keeps it: objects, possibly without id or status.
+    const QList<Json> &dncEntries() const { return m_dnc; }
+    qint64 blockNumber(const QString &number, std::optional<qint64> callId);
+    void unblockNumber(qint64 id);
+    // Whether an entry with status "A" (any case, or none) holds the same digits.
+    bool isBlocked(const QString &phone) const;
+    // The extension's setting; SimError(404) for an extension nobody has.
+    SimExtensionDid extensionDid(const QString &extension) const;
+    void setExtensionDid(const QString &extension, const QString &did, const Json &apply);
+    void clearExtensionDid(const QString &extension, const Json &apply);
 
 signals:
     // An unsolicited engine document (without the XML declaration), for every ECCP client.
@@ -116,6 +133,9 @@ private:
     CustomerGenerator m_customers;
     SimCollections m_collections;
     qint64 m_nextCallId = 1001;
+    QList<Json> m_dnc;
+    qint64 m_nextDncId = 1;
+    QMap<QString, SimExtensionDid> m_dids;
     quint64 m_channelSeq = 0x2a;
 };
 

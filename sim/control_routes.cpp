@@ -51,7 +51,10 @@ void addControlRoutes(RestRouter &router, CallCenter &center, EccpEngine &engine
             campaign = id->is_null() ? std::nullopt : parseInteger(jsonText(*id));
         const int durationMs = int(jsonOptionalInteger(body, "duration_ms").value_or(0));
         const std::optional<QString> name = jsonOptionalText(body, "contact_name");
-        return RestAnswer::data(callJson(center, center.ring(agentOf(body), campaign, durationMs, name)));
+        // The contact the dialer would dial next (an outbound campaign skips it when blocked).
+        const std::optional<QString> phone = jsonOptionalText(body, "phone");
+        return RestAnswer::data(
+            callJson(center, center.ring(agentOf(body), campaign, durationMs, name, phone)));
     });
 
     router.add("POST", "/hangup", [&center](const RestRequest &r) {

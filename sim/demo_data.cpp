@@ -96,7 +96,35 @@ QList<SimCampaign> demoCampaigns()
                       true,
                       {QStringLiteral("9001")}});
     campaigns.append({13, QStringLiteral("Pesquisa Satisfacao"), false, {}, QString(), false, true, both});
+    SimCampaign &renewal = campaigns[1];
+    renewal.retries = QStringLiteral("3");
+    renewal.daytimeInit = QStringLiteral("08:00:00");
+    renewal.daytimeEnd = QStringLiteral("18:00:00");
+    renewal.datetimeInit = QStringLiteral("2026-01-01 00:00:00");
+    renewal.datetimeEnd = QStringLiteral("2026-12-31 23:59:59");
+    campaigns[2].estatus = QStringLiteral("I");
     return campaigns;
+}
+
+QList<Json> demoDnc()
+{
+    // Every shape a real list holds: active, inactive, lower-case, without status, without id.
+    return {
+        Json::parse(R"({"id":1,"caller_id":"00988880001","date_income":"2026-01-05 10:12:00","status":"A"})"),
+        Json::parse(R"({"id":2,"caller_id":"00988880002","date_income":"2026-01-06 15:40:00","status":"I"})"),
+        Json::parse(
+            R"({"id":"3","caller_id":"00988880003","date_income":"2026-02-01 09:00:00","status":"a"})"),
+        Json::parse(R"({"id":4,"caller_id":"00988880004","date_income":"2026-02-11 17:25:00"})"),
+        Json::parse(R"({"caller_id":"00988880005","status":"A"})")};
+}
+
+QMap<QString, SimExtensionDid> demoExtensionDids()
+{
+    SimExtensionDid second;
+    second.outboundCid = QStringLiteral("0033000002");
+    second.did = QStringLiteral("0033000002");
+    second.inbound = Json::parse(R"({"destination":"2002"})");
+    return {{QStringLiteral("2002"), second}};
 }
 
 QList<SimForm> demoForms()

@@ -6,11 +6,15 @@
 #include "sim_options.h"
 #include "sim_records.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 
 QList<SimUser> demoUsers(const SimOptions &options);
 QList<SimCampaign> demoCampaigns();
 QList<SimForm> demoForms();
+QList<Json> demoDnc();
+// Extensions that start with a DID (the others have none).
+QMap<QString, SimExtensionDid> demoExtensionDids();
 QList<SimBreak> demoBreaks();
 
 class CustomerGenerator

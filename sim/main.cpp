@@ -64,6 +64,7 @@ int main(int argc, char *argv[])
     addLiveRoutes(api, center);
     addCampaignRoutes(api, center);
     addFollowUpRoutes(api, center);
+    addAdminRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);
     addCollectionControlRoutes(control, center.collections());

@@ -63,6 +63,17 @@ Json campaignJson(const SimCampaign &c, bool withScript)
                  {"form_ids", idList(c.formIds)},
                  {"wa_enabled", c.waEnabled},
                  {"crm_enabled", c.crmEnabled}};
-    if (withScript) json["script"] = text(c.script);
+    if (!withScript) return json;
+    // The whole record: the dialer settings (absent ones as null) and the script.
+    const auto optional = [](const std::optional<QString> &value) {
+        return value ? Json(text(*value)) : Json(nullptr);
+    };
+    json["estatus"] = text(c.estatus);
+    json["retries"] = optional(c.retries);
+    json["daytime_init"] = optional(c.daytimeInit);
+    json["daytime_end"] = optional(c.daytimeEnd);
+    json["datetime_init"] = optional(c.datetimeInit);
+    json["datetime_end"] = optional(c.datetimeEnd);
+    json["script"] = text(c.script);
     return json;
 }

@@ -34,6 +34,22 @@ struct SimCampaign
     bool waEnabled = true;
     bool crmEnabled = true;
     QStringList agents; // agent numbers
+    // Dialer settings, kept as the texts the backend stores; a PUT changes only what it names.
+    QString estatus = QStringLiteral("A");
+    std::optional<QString> retries = std::nullopt;
+    std::optional<QString> daytimeInit = std::nullopt;
+    std::optional<QString> daytimeEnd = std::nullopt;
+    std::optional<QString> datetimeInit = std::nullopt;
+    std::optional<QString> datetimeEnd = std::nullopt;
+};
+
+// What an extension's DID setting holds, and how the last change was asked to be applied.
+struct SimExtensionDid
+{
+    QString outboundCid;
+    QString did;
+    Json inbound = nullptr; // null: no inbound route
+    Json lastApply = nullptr;
 };
 
 // One form: its fields as the backend sends them (already JSON).

@@ -355,6 +355,12 @@ private slots:
         QTest::newRow("update check")
             << QVariant("updateApp") << "Voce ja esta na versao mais recente (build 57)."
             << "HomePage";
+        QTest::newRow("do-not-call list") << QVariant("openDnc") << ""
+                                          << "DncPage";
+        QTest::newRow("extension DID") << QVariant("openRamalDid") << ""
+                                       << "RamalDidPage";
+        QTest::newRow("campaigns") << QVariant("openCampaigns") << ""
+                                   << "CampaignsPage";
     }
     void menuRunsTheChosenTile()
     {
@@ -377,8 +383,9 @@ private slots:
                 labels.append(tile.toMap().value("label").toString());
         }
         QCOMPARE(labels.join('|'),
-                 QString::fromUtf8("Atendimento:|Info da chamada|Sessão:|Recuperar tab.|Atualizar "
-                                   "app|Trocar agente"));
+                 QString::fromUtf8("Atendimento:|Info da chamada|Não Perturbe|Configuração:|"
+                                   "CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
+                                   "Atualizar app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Norvi
 
 ModalDialog {
@@ -22,6 +23,9 @@ ModalDialog {
         }
         Button {
             text: dialog.request ? dialog.request.params.okLabel : ""
+            // A destructive answer ("danger" in the request) is drawn in red.
+            highlighted: !!(dialog.request && dialog.request.params.danger)
+            Material.accent: highlighted ? Theme.error : Theme.primary
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }

@@ -1,0 +1,145 @@
+// The do-not-call screen with a long list: from opening the screen to the first frame that shows
+// its rows (the list fetched over loopback, decoded and drawn), and the memory that adds. Then a
+// filter typed over the whole list and a scroll to its end.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_dnc_list [entries] [runs]
+// (under Xvfb with DISPLAY set for the hardware-like X11 path)
+#include "dnc_screen.h"
+#include "fake_backend.h"
+#include "norvi_app.h"
+#include "quick_items.h"
+#include "screen_stack.h"
+#include "splash_screen.h"
+#include "test_app.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickWindow>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QByteArray listOf(int entries)
+{
+    Json list = Json::array();
+    for (int i = 0; i < entries; ++i) {
+        Json entry = Json::object();
+        entry["id"] = i + 1;
+        entry["caller_id"] = QStringLiteral("55119%1").arg(i, 8, 10, QChar(u'0')).toStdString();
+        entry["date_income"] = "2026-01-05 10:12:00";
+        entry["status"] = i % 10 == 0 ? "I" : "A";
+        list.push_back(entry);
+    }
+    Json body = Json::object();
+    body["data"] = list;
+    return QByteArray::fromStdString(body.dump());
+}
+
+// Waits for the next frame the window draws; false after `ms`.
+bool nextFrame(QQuickWindow *window, int ms = 20000)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    window->update();
+    const bool ok = waitUntil([&] { return swapped; }, ms);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int entries = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    prepareQuickTests();
+
+    FakeBackend backend;
+    backend.on("GET", "/norvi-api/dnc", ScriptedAnswer::raw(200, listOf(entries)));
+    TestConfig t = TestConfig::configured(backend.baseUrl());
+    SplashScreen::showMs() = 60 * 60 * 1000;
+    NorviApp app(std::move(t.config), std::nullopt);
+    app.start(true);
+    QQuickWindow *window = app.window();
+    if (!window || !QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    NorviApi api(app.config());
+
+    QList<double> fetch, firstFrame, drawn, filter, scroll;
+    QList<long> added;
+    for (int run = 0; run < runs; ++run) {
+        nextFrame(window);
+        QElapsedTimer clock;
+        clock.start();
+        const QList<DncEntry> fetched = awaitTask(api.getDnc());
+        fetch.append(clock.nsecsElapsed() / 1e6);
+        const long before = residentKiB();
+        clock.restart();
+        auto *screen = new DncScreen(api, std::nullopt, std::nullopt);
+        app.stack()->resetTo(screen);
+        bool shown = false;
+        // From the decoded answer on: the model, the delegates in view, the frame.
+        QElapsedTimer answered;
+        const auto loaded = QObject::connect(screen, &DncScreen::stateChanged, [&] {
+            if (!screen->loading() && !answered.isValid()) answered.start();
+        });
+        const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+            QQuickItem *list = findShownNamed(window, QStringLiteral("dncList"));
+            if (!shown && list && list->property("count").toInt() > 0) {
+                shown = true;
+                drawn.append(answered.nsecsElapsed() / 1e6);
+            }
+        });
+        if (!waitUntil([&] { return shown; }, 60000)) {
+            std::fprintf(stderr, "the list never showed\n");
+            return 1;
+        }
+        QObject::disconnect(connection);
+        QObject::disconnect(loaded);
+        firstFrame.append(clock.nsecsElapsed() / 1e6);
+        added.append(residentKiB() - before);
+
+        clock.restart();
+        screen->setFilter(QStringLiteral("0001"));
+        nextFrame(window);
+        filter.append(clock.nsecsElapsed() / 1e6);
+        screen->setFilter({});
+
+        QQuickItem *list = findShownNamed(window, QStringLiteral("dncList"));
+        clock.restart();
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        nextFrame(window);
+        scroll.append(clock.nsecsElapsed() / 1e6);
+    }
+    const auto report = [runs](const char *what, QList<double> values) {
+        std::sort(values.begin(), values.end());
+        std::printf("%s: median %.1f (min %.1f, max %.1f)\n", what, values[runs / 2], values.first(),
+                    values.last());
+    };
+    std::printf("entries: %d (9 of 10 shown), runs: %d\n", entries, runs);
+    report("the list alone: fetched over loopback and decoded, ms", fetch);
+    report("open to first frame with rows, ms", firstFrame);
+    report("answer decoded to first frame with rows, ms", drawn);
+    report("filter typed to next frame, ms", filter);
+    report("jump to the end to next frame, ms", scroll);
+    QList<double> mib;
+    for (long kib : added)
+        mib.append(kib / 1024.0);
+    report("resident memory added by the open screen, MiB", mib);
+    return 0;
+}

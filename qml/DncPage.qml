@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi
+
+Page {
+    id: page
+    required property DncScreen screen
+
+    header: TitleBar {
+        title: "Nao Perturbe (DNC)"
+        showBack: true
+        onBack: page.screen.close()
+        IconButton {
+            objectName: "refreshButton"
+            glyph: "\ue5d5"
+            name: "Atualizar"
+            color: Theme.onPrimary
+            enabled: !page.screen.loading
+            onClicked: page.screen.refresh()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 10
+            LabeledField {
+                objectName: "numberField"
+                Layout.fillWidth: true
+                label: "Numero a bloquear"
+                placeholder: "5511999998888"
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                text: page.screen.number
+                onEdited: (text) => page.screen.number = text
+            }
+            Button {
+                id: blockButton
+                objectName: "blockButton"
+                Layout.alignment: Qt.AlignBottom
+                text: "Bloquear"
+                enabled: !page.screen.busy
+                highlighted: true
+                font.capitalization: Font.MixedCase
+                Material.accent: Theme.error
+                icon.source: ""
+                contentItem: Row {
+                    spacing: 6
+                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: "\ue14b"; size: 18; color: "white"; Accessible.ignored: true }
+                    PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: blockButton.text; color: "white"; font: blockButton.font }
+                }
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: page.screen.block()
+            }
+        }
+
+        TextField {
+            objectName: "filterField"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            visible: page.screen.entries.blockedCount > 0
+            placeholderText: "Filtrar números"
+            selectByMouse: true
+            text: page.screen.filter
+            onTextEdited: page.screen.filter = text
+            Accessible.name: "Filtrar números"
+        }
+
+        Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: Theme.outline; opacity: 0.3 }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Spinner {
+                anchors.centerIn: parent
+                visible: page.screen.loading
+                running: visible
+            }
+            ErrorText {
+                objectName: "listError"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 32)
+                horizontalAlignment: Text.AlignHCenter
+                text: page.screen.loading ? "" : page.screen.error
+            }
+            PlainLabel {
+                objectName: "listEmpty"
+                anchors.centerIn: parent
+                visible: !page.screen.loading && page.screen.error === "" && page.screen.entries.count === 0
+                text: page.screen.emptyText
+                color: Theme.onSurfaceVariant
+                Accessible.name: text
+            }
+            ListView {
+                id: list
+                objectName: "dncList"
+                anchors.fill: parent
+                clip: true
+                visible: !page.screen.loading && page.screen.error === "" && page.screen.entries.count > 0
+                model: page.screen.entries
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ItemDelegate {
+                    id: row
+                    required property var entryId
+                    required property string callerId
+                    required property string dateIncome
+                    required property bool removable
+                    width: ListView.view.width
+                    height: 64
+                    Accessible.name: dateIncome !== "" ? callerId + ", Bloqueado em " + dateIncome : callerId
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Rectangle {
+                            width: 36; height: 36; radius: 18
+                            color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
+                            Icon { anchors.centerIn: parent; glyph: "\ue14b"; size: 20; color: Theme.error; Accessible.ignored: true }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            PlainLabel {
+                                Layout.fillWidth: true
+                                text: row.callerId
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                            }
+                            PlainLabel {
+                                Layout.fillWidth: true
+                                visible: row.dateIncome !== ""
+                                text: "Bloqueado em " + row.dateIncome
+                                font.pixelSize: 12
+                                color: Theme.onSurfaceVariant
+                                elide: Text.ElideRight
+                            }
+                        }
+                        IconButton {
+                            objectName: "unblockButton"
+                            glyph: "\ue872"
+                            name: "Desbloquear"
+                            Accessible.name: "Desbloquear " + row.callerId
+                            enabled: !page.screen.busy && row.removable
+                            onClicked: page.screen.remove(row.entryId, row.callerId)
+                        }
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: Theme.outline
+                        opacity: 0.25
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: screen.start()
+}

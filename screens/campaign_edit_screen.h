@@ -1,0 +1,109 @@
+// One campaign's dialer settings and call script: running or stopped, retries, the daily time
+// window, the period of dates and the script. Closes with true after a save.
+#pragma once
+
+#include "norvi_api.h"
+#include "screen.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QTime>
+
+class CampaignEditScreen : public Screen
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the campaign list")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY formChanged)
+    Q_PROPERTY(QString activeText READ activeText NOTIFY formChanged)
+    Q_PROPERTY(QString retries READ retries WRITE setRetries NOTIFY formChanged)
+    Q_PROPERTY(QString script READ script WRITE setScript NOTIFY formChanged)
+    Q_PROPERTY(QString dailyStartText READ dailyStartText NOTIFY formChanged)
+    Q_PROPERTY(QString dailyEndText READ dailyEndText NOTIFY formChanged)
+    Q_PROPERTY(QString firstDateText READ firstDateText NOTIFY formChanged)
+    Q_PROPERTY(QString lastDateText READ lastDateText NOTIFY formChanged)
+    Q_PROPERTY(QString rangeProblem READ rangeProblem NOTIFY formChanged)
+
+public:
+    // A value of the form as the backend sent it and as the agent may have changed it.
+    template <typename T> struct Held
+    {
+        std::optional<QString> loaded; // the text sent by the backend
+        std::optional<T> value;        // what the form shows
+        bool changed = false;          // set by the agent
+    };
+
+    CampaignEditScreen(NorviApi &api, qint64 campaignId, QString name);
+    QString page() const override { return QStringLiteral("CampaignEditPage"); }
+
+    // "HH:mm[:...]" with an hour 0-23 and a minute 0-59; none otherwise.
+    static std::optional<QTime> parseTime(const std::optional<QString> &text);
+    // The first 10 characters; none when shorter.
+    static std::optional<QString> dateOnly(const std::optional<QString> &text);
+    // "HH:mm:00".
+    static QString fmtTime(QTime time);
+
+    QString name() const { return m_name; }
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    // The campaign was read: only then can it be saved (an unread form would overwrite it).
+    bool loaded() const { return m_loaded; }
+    QString error() const { return m_error; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    QString activeText() const;
+    QString retries() const { return m_retries; }
+    void setRetries(const QString &retries);
+    QString script() const { return m_script; }
+    void setScript(const QString &script);
+    QString dailyStartText() const { return timeText(m_dailyStart); }
+    QString dailyEndText() const { return timeText(m_dailyEnd); }
+    QString firstDateText() const { return m_firstDate.value.value_or(QStringLiteral("-----–--")); }
+    QString lastDateText() const { return m_lastDate.value.value_or(QStringLiteral("----------")); }
+    // Why the window or the period cannot be saved (an end before its start); empty when fine.
+    QString rangeProblem() const;
+
+    // The body "Salvar alterações" sends, in the backend's key order.
+    Json body() const;
+
+    Q_INVOKABLE void start();
+    // After a failed read: read again.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void pickTime(bool start);
+    Q_INVOKABLE void pickDate(bool start);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void close() { leave(); }
+
+    QCoro::Task<> load();
+
+signals:
+    void stateChanged();
+    void formChanged();
+
+private:
+    static QString timeText(const Held<QTime> &held);
+    QCoro::Task<> askTime(bool start);
+    QCoro::Task<> askDate(bool start);
+    QCoro::Task<> send(Json body);
+
+    NorviApi &m_api;
+    const qint64 m_campaignId;
+    const QString m_name;
+    bool m_started = false;
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_loaded = false;
+    QString m_error;
+    bool m_active = true;
+    QString m_retries;
+    QString m_script;
+    Held<QTime> m_dailyStart;
+    Held<QTime> m_dailyEnd;
+    Held<QString> m_firstDate;
+    Held<QString> m_lastDate;
+};
