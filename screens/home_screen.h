@@ -124,6 +124,8 @@ public:
     QCoro::Task<> menuSheet();
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
+    Q_INVOKABLE void openHistory();
+    Q_INVOKABLE void openReport();
 
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();

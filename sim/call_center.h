@@ -88,6 +88,10 @@ public:
     void saveDisposition(qint64 campaignId, qint64 callId, const Json &form, bool endCall,
                          const QString &callType);
 
+    // Calls, sessions, pauses and dispositions of the days before the run, so history and report
+    // have something to show from the start (history_seed.cpp).
+    void seedPastDays();
+
 signals:
     // An unsolicited engine document (without the XML declaration), for every ECCP client.
     void event(const QString &document);

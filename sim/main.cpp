@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
     addSignInRoutes(api, center);
     addLiveRoutes(api, center);
     addCampaignRoutes(api, center);
+    addHistoryRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);
 

@@ -7,6 +7,7 @@
 void addSignInRoutes(RestRouter &router, CallCenter &center);
 void addLiveRoutes(RestRouter &router, CallCenter &center);
 void addCampaignRoutes(RestRouter &router, CallCenter &center);
+void addHistoryRoutes(RestRouter &router, CallCenter &center);
 
 // Reads "agent"-style members that the console may send as text or number.
 QString memberText(const Json &object, const char *key);
