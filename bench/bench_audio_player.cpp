@@ -102,9 +102,8 @@ int main(int argc, char **argv)
     sim = &process;
     qint64 id = 0;
     for (const auto &call : sim->api("GET", QStringLiteral("/cchistory?agent=9001")).data()["calls"])
-        if (call["has_recording"] == 1 && call["duration"].get<int>() > 30 &&
-            call["duration"].get<int>() < 300)
-            id = call["id"].get<qint64>();
+        if (call["duration"] == 96)
+            id = call["id"].get<qint64>(); // a plain one; the lost and slow are shorter
     address =
         sim->baseUrl() + QStringLiteral("/norvi-api/cchistory/recording?call_id=%1&agent=9001&apikey=%2")
                              .arg(id)

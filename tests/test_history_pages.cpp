@@ -17,6 +17,14 @@
 
 namespace {
 
+// With NORVI_SCREENSHOT_DIR set, the window as drawn, for a look by eye.
+void keepScreenshot(QQuickWindow *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NORVI_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    window->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
 const char *kHistory = R"({"data":{"calls":[
     {"id":31,"phone":"1199","campaign":"Vendas","start_time":"2030-03-07 10:00","duration":75,
      "status":"ANSWERED","has_recording":1,"fields":{"Nome":"Ana <b>Lima</b>","Cidade":"Campo"}},
@@ -49,7 +57,7 @@ private slots:
         ConsoleWindow::serveIdle(backend);
         backend.on("GET", "/norvi-api/cchistory", ScriptedAnswer::json(Json::parse(kHistory)));
         ScriptedAnswer transcript = ScriptedAnswer::json({{"data", {{"text", "Bom dia"}}}});
-        transcript.delayMs = 500;
+        transcript.delayMs = 1500;
         backend.on("POST", "/norvi-api/transcribe", transcript);
         backend.on("GET", "/norvi-api/cchistory/recording",
                    ScriptedAnswer::json({{"error", "Gravacao nao encontrada."}}, 404));
@@ -79,9 +87,15 @@ private slots:
                                  "Retornar (reagenda na campanha)", "Transcrever (GROQ)", "Ouvir gravacao"})
             QVERIFY2(waitUntil([&] { return findAccessible(root, QString::fromUtf8(name)); }, 5000), name);
 
+        QTest::qWait(400); // the page's rise has ended: clicks land where the agent sees things
+        keepScreenshot(window, QStringLiteral("history"));
+
         // Typed filter and Enter.
-        clickItem(window, findShownNamed(window, "historyFilter"));
+        QQuickItem *filter = findShownNamed(window, "historyFilter");
+        QVERIFY(filter);
+        filter->forceActiveFocus();
         typeText(window, " 119 ");
+        QCOMPARE(filter->property("text").toString(), QStringLiteral(" 119 "));
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/cchistory") == 2; }));
         QCOMPARE(backend.requests("GET", "/norvi-api/cchistory").last().target,
@@ -98,16 +112,18 @@ private slots:
         QTest::qWait(300); // the rise has ended
         const QPoint handle(window->width() / 2, window->height() / 2 + 9);
         QTest::mousePress(window, Qt::LeftButton, {}, handle);
-        for (int dy = 10; dy <= 400; dy += 10)
+        for (int dy = 10; dy <= 300; dy += 10)
             QTest::mouseMove(window, handle + QPoint(0, dy), 5);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, 400));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, 300));
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 0; }, 3000));
 
         // Transcription: the wait, then the text in the sheet.
         clickItem(window, findAccessible(root, "Transcrever (GROQ)"));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Transcrevendo a gravação..."); }));
-        QVERIFY(findAccessible(root, "Fechar"));
+        QVERIFY(waitUntil([&] { return pageShowsText(root, "Fechar"); }, 3000));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Bom dia"); }));
+        QTest::qWait(300);
+        keepScreenshot(window, QStringLiteral("transcription"));
         QVERIFY(pageShowsText(root, "Transcrição"));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 0; }));
@@ -120,6 +136,7 @@ private slots:
         QVERIFY(error->property("text").toString().startsWith(QStringLiteral("Não consegui abrir: ")));
         QVERIFY(!error->property("text").toString().contains(QStringLiteral("chave-secreta")));
         QVERIFY(!findShownNamed(window, "playerControls"));
+        keepScreenshot(window, QStringLiteral("player-error"));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 0; }));
 
@@ -129,6 +146,8 @@ private slots:
         // The report: cards, sessions, the three sections and the quick periods.
         console.home->openReport();
         QVERIFY(waitUntil([&] { return pageShowsText(root, "07:30:00"); }));
+        QTest::qWait(400);
+        keepScreenshot(window, QStringLiteral("report"));
         for (const char *text :
              {"Relatório do agente", "Agente 1001", "Tempo logado", "Chamadas/h", "0.4", "Pausas por tipo",
               "01:00:00  (1x)", "Chamadas por status", "Tabulações (formulário)", "total 3", "2  (67%)"})
@@ -136,11 +155,14 @@ private slots:
         for (const char *name : {"Período", "Atualizar", "Hoje", "7d", "30d", "Voltar"})
             QVERIFY2(waitUntil([&] { return findAccessible(root, QString::fromUtf8(name)); }), name);
         clickItem(window, findAccessible(root, "7d"));
-        QVERIFY(waitUntil([&] { return backend.count("GET", "/norvi-api/agentreport") == 2; }));
-        const QString weekAgo = QDate::currentDate().addDays(-7).toString(Qt::ISODate);
-        QVERIFY(backend.requests("GET", "/norvi-api/agentreport")
-                    .last()
-                    .target.contains(("from=" + weekAgo).toLatin1()));
+        // The console's own strip asks for the day's report too: look for the week's request.
+        const QByteArray week = "from=" + QDate::currentDate().addDays(-7).toString(Qt::ISODate).toLatin1();
+        QVERIFY(waitUntil([&] {
+            for (const RecordedRequest &request : backend.requests("GET", "/norvi-api/agentreport"))
+                if (request.target.contains(week)) return true;
+            return false;
+        }));
+        QVERIFY(waitUntil([&] { return pageShowsText(root, "07:30:00"); }));
 
         QCOMPARE(m_warnings->take(), QStringList());
     }

@@ -263,8 +263,13 @@ private slots:
         JCOMPARE(requeue(paused).data()["campaign_active"], Json(false));
         QCOMPARE(requeue(queue).status, 409);
 
+        Json recorded, lost;
+        for (const Json &call : calls) {
+            if (call["duration"] == Json(96)) recorded = call["id"];
+            if (call["duration"] == Json(41)) lost = call["id"];
+        }
         Json ask = Json::object();
-        ask["call_id"] = active;
+        ask["call_id"] = recorded;
         ask["agent"] = "9001";
         const SimAnswer transcript = sim.api("POST", "/transcribe", ask);
         QCOMPARE(transcript.status, 200);
