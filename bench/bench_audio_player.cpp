@@ -41,11 +41,14 @@ void settle()
 }
 
 // One sheet: open, play until the position moves, close. False when it never played.
+QString lastError;
+
 bool cycle(double *playingRss, double *playingHeap)
 {
     auto *sheet = new AudioPlayerSheet(QStringLiteral("bench"));
     sheet->start(address);
     const bool played = waitUntil([&] { return sheet->playing() && sheet->positionMs() > 200; }, 10000);
+    lastError = sheet->error();
     *playingRss = residentKb();
     *playingHeap = heapKb();
     sheet->release();
@@ -64,7 +67,10 @@ void BM_PlayerOpenCloseCycles(benchmark::State &state)
     for (auto _ : state) {
         double rss = 0, heap = 0;
         if (!cycle(&rss, &heap)) {
-            state.SkipWithError("the recording never played");
+            state.SkipWithError(("cycle " + std::to_string(cycles + 1) +
+                                 ": the recording never played: " + lastError.toStdString() + " " +
+                                 address.left(address.indexOf(u'?')).toStdString())
+                                    .c_str());
             return;
         }
         peakRss = std::max(peakRss, rss);
@@ -101,7 +107,8 @@ int main(int argc, char **argv)
     }
     sim = &process;
     qint64 id = 0;
-    for (const auto &call : sim->api("GET", QStringLiteral("/cchistory?agent=9001")).data()["calls"])
+    const SimAnswer history = sim->api("GET", QStringLiteral("/cchistory?agent=9001"));
+    for (const auto &call : history.data()["calls"])
         if (call["duration"] == 96)
             id = call["id"].get<qint64>(); // a plain one; the lost and slow are shorter
     address =

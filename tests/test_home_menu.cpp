@@ -352,6 +352,10 @@ private slots:
         QTest::newRow("update check")
             << QVariant("updateApp") << "Voce ja esta na versao mais recente (build 57)."
             << "HomePage";
+        QTest::newRow("history") << QVariant("history") << ""
+                                 << "HistoryPage";
+        QTest::newRow("report") << QVariant("report") << ""
+                                << "AgentReportPage";
     }
     void menuRunsTheChosenTile()
     {
@@ -373,7 +377,8 @@ private slots:
             for (const QVariant &tile : section.toMap().value("tiles").toList())
                 labels.append(tile.toMap().value("label").toString());
         }
-        QCOMPARE(labels.join('|'), QString::fromUtf8("Sessão:|Recuperar tab.|Atualizar app|Trocar agente"));
+        QCOMPARE(labels.join('|'), QString::fromUtf8("Atendimento:|Histórico|Relatório|"
+                                                     "Sessão:|Recuperar tab.|Atualizar app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);
