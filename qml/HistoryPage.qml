@@ -82,24 +82,27 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        RowLayout {
+                        // The title as wide as it needs, cut with an ellipsis when short of room;
+                        // the information mark right after it.
+                        Item {
                             Layout.fillWidth: true
-                            spacing: 4
+                            implicitHeight: titleLabel.implicitHeight
                             PlainLabel {
-                                Layout.fillWidth: !entry.modelData.hasFields
-                                Layout.maximumWidth: parent.width - (entry.modelData.hasFields ? 20 : 0)
+                                id: titleLabel
+                                width: Math.min(implicitWidth, parent.width - (entry.modelData.hasFields ? 22 : 0))
                                 text: entry.modelData.title
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             Icon {
+                                x: titleLabel.width + 4
+                                anchors.verticalCenter: titleLabel.verticalCenter
                                 visible: entry.modelData.hasFields
                                 glyph: "\ue88e"
                                 size: 16
                                 color: Theme.primary
                             }
-                            Item { Layout.fillWidth: entry.modelData.hasFields }
                         }
                         PlainLabel {
                             Layout.fillWidth: true
