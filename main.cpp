@@ -1,6 +1,7 @@
 // Process entry: single instance, settings, window, tray, then the splash screen.
 #include "app_config.h"
 #include "keychain_store.h"
+#include "media_playback.h"
 #include "norvi_app.h"
 #include "quit_signal.h"
 #include "single_instance.h"
@@ -11,7 +12,6 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QQuickStyle>
-#include <clocale>
 
 namespace {
 
@@ -39,8 +39,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("NORVI RADAVAZORO"));
     QApplication::setOrganizationName(QStringLiteral("NORVI"));
     QApplication application(argc, argv);
-    // The media player refuses to start under a locale whose decimal separator is not a point.
-    std::setlocale(LC_NUMERIC, "C");
+    initialiseMediaPlayback();
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));

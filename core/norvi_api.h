@@ -126,6 +126,17 @@ public:
     QCoro::Task<> addCallInfo(qint64 callId, QString campo, QString valor);
     QCoro::Task<> removeCallInfo(qint64 id);
 
+    // ---- Call history (norvi_api_history.cpp) ----
+    static constexpr std::chrono::milliseconds kTranscribeTimeout{180000};
+    // The agent's latest 100 calls, each object whole; `phone` filters when not empty.
+    QCoro::Task<QList<Json>> getAgentHistory(QString agent, QString phone = {});
+    // The transcription record (its "text"); `agent` sent only when not empty.
+    QCoro::Task<Json> transcribeCall(qint64 callId, QString agent);
+    // Puts the number back into its campaign for the same agent; the answer's record.
+    QCoro::Task<Json> requeueCall(qint64 callId, QString agent);
+    // The address the player fetches; it holds the API key, so it is never shown or logged.
+    QString recordingUrl(qint64 callId, const QString &agent) const;
+
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 
     // ---- Administration: do-not-call list, extension DID (norvi_api_admin.cpp) ----

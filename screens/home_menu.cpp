@@ -1,6 +1,9 @@
 // The console's menu sheet and the campaign choice of the campaign-bound screens.
+#include "agent_report_screen.h"
 #include "dialogs.h"
+#include "history_screen.h"
 #include "home_screen.h"
+#include "screen_stack.h"
 #include "update_flow.h"
 
 namespace {
@@ -25,7 +28,9 @@ QVariantList HomeScreen::menuSections() const
     // A tile appears with the screen it opens; sections without tiles are left out.
     QVariantList sections;
     sections.append(
-        section(QStringLiteral("Atendimento"), {tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
+        section(QStringLiteral("Atendimento"), {tile("history", QStringLiteral("Histórico"), "\ue889"),
+                                                tile("report", QStringLiteral("Relatório"), "\ue24b"),
+                                                tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
                                                 tile("openDnc", QStringLiteral("Não Perturbe"), "\ue644")}));
     sections.append(section(QStringLiteral("Configuração"),
                             {tile("openRamalDid", QStringLiteral("CallerID / DID"), "\ue0bc"),
@@ -64,6 +69,20 @@ void HomeScreen::runMenuAction(const QString &action)
         openRamalDid();
     else if (action == QLatin1String("openCampaigns"))
         openCampaigns();
+    else if (action == QLatin1String("history"))
+        openHistory();
+    else if (action == QLatin1String("report"))
+        openReport();
+}
+
+void HomeScreen::openHistory()
+{
+    stack().open(new HistoryScreen(m_api, m_agent));
+}
+
+void HomeScreen::openReport()
+{
+    stack().open(new AgentReportScreen(m_api, m_agent, agentTitle()));
 }
 
 bool HomeScreen::campaignFlagEnabled(const Json &choice, const char *flag)

@@ -127,6 +127,8 @@ public:
     QCoro::Task<> menuSheet();
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
+    Q_INVOKABLE void openHistory();
+    Q_INVOKABLE void openReport();
 
     // Call follow-up screens (title bar and menu); nothing while an action runs.
     Q_INVOKABLE void openSchedule();

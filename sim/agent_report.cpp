@@ -21,6 +21,7 @@ qint64 overlap(const SimTimeSpan &span, const QDateTime &from, const QDateTime &
 
 QString statusOf(const SimCall &call)
 {
+    if (!call.outcome.isEmpty()) return call.outcome;
     if (call.up()) return QStringLiteral("Em andamento");
     if (call.endReason == QStringLiteral("transferred")) return QStringLiteral("Transferida");
     return QStringLiteral("Atendida");
@@ -64,7 +65,7 @@ Json agentReport(const CallCenter &center, const QString &agentNumber, QDate fro
     for (const SimCall &call : center.calls()) {
         if (call.agent != agentNumber || call.span.start < start || call.span.start >= end) continue;
         ++total;
-        ++answered; // every call reaching the agent is connected
+        if (call.outcome.isEmpty()) ++answered; // a dialer attempt that never connected has an outcome
         byStatus[statusOf(call)] += 1;
     }
     Json statusList = Json::array();

@@ -27,6 +27,7 @@ CallCenter::CallCenter(const SimOptions &options, QObject *parent)
         agent.name = user.agentName.value_or(user.username);
         m_agents.insert(agent.number, agent);
     }
+    seedPastDays();
 }
 
 const SimUser *CallCenter::authenticate(const QString &username, const QString &password) const

@@ -108,6 +108,9 @@ public:
     SimExtensionDid extensionDid(const QString &extension) const;
     void setExtensionDid(const QString &extension, const QString &did, const Json &apply);
     void clearExtensionDid(const QString &extension, const Json &apply);
+    // Calls, sessions, pauses and dispositions of the days before the run, so history and report
+    // have something to show from the start (history_seed.cpp).
+    void seedPastDays();
 
 signals:
     // An unsolicited engine document (without the XML declaration), for every ECCP client.

@@ -118,14 +118,14 @@ void addControlRoutes(RestRouter &router, CallCenter &center, EccpEngine &engine
     router.add("GET", "/dispositions", [&center](const RestRequest &) {
         Json list = Json::array();
         for (const SimDisposition &d : center.dispositions())
-            list.push_back(dispositionJson(d));
+            if (!d.seeded) list.push_back(dispositionJson(d)); // only what was saved during the run
         return RestAnswer::data(list);
     });
 
     router.add("GET", "/calls", [&center](const RestRequest &) {
         Json list = Json::array();
         for (const SimCall &c : center.calls())
-            list.push_back(callJson(center, c));
+            if (!c.seeded) list.push_back(callJson(center, c)); // only what rang during the run
         return RestAnswer::data(list);
     });
 }

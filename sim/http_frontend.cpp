@@ -1,5 +1,8 @@
 #include "http_frontend.h"
 
+#include "api_key_text.h"
+#include "recordings.h"
+
 #include <QMetaObject>
 #include <QUrl>
 #include <future>
@@ -9,6 +12,8 @@ namespace {
 
 const QString apiPrefix = QStringLiteral("/norvi-api");
 const QString controlPrefix = QStringLiteral("/control");
+// The player fetches recordings by address alone, so their key comes in the query.
+const QString recordingPath = QStringLiteral("/cchistory/recording");
 
 // The body for the log, with passwords hidden.
 Json loggedBody(const QByteArray &body)
@@ -99,10 +104,13 @@ void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
     RestAnswer answer;
     if (path == apiPrefix || path.startsWith(apiPrefix + u'/')) {
         request.path = path.mid(apiPrefix.size());
-        const QByteArray key = QByteArray::fromStdString(req.get_header_value("X-API-Key"));
+        QByteArray key = QByteArray::fromStdString(req.get_header_value("X-API-Key"));
+        if (request.path == recordingPath && !req.has_header("X-API-Key"))
+            key = request.query.value(QStringLiteral("apikey")).toUtf8();
+        // Kept without the key: the log is read by tests and demos.
         m_log.append({{"channel", "rest"},
                       {"method", req.method},
-                      {"target", target.mid(apiPrefix.size()).toStdString()},
+                      {"target", withoutApiKey(target.mid(apiPrefix.size())).toStdString()},
                       {"path", request.path.toStdString()},
                       {"key_sent", req.has_header("X-API-Key")},
                       {"key_ok", key == m_apiKey.toUtf8()},
@@ -115,6 +123,21 @@ void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
     } else {
         answer = RestAnswer::error(
             404, QStringLiteral("Use /norvi-api para o backend e /control para o controle."));
+    }
+    for (int waited = 0; waited < answer.delayMs && !m_stopping; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (answer.recording) {
+        // The status is left to the server: 200, or 206 for a byte range.
+        const std::shared_ptr<const SimRecording> recording = answer.recording;
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_content_provider(size_t(recording->size()), "audio/wav",
+                                 [recording, this](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     if (m_stopping) return false;
+                                     const QByteArray chunk = recording->read(
+                                         qint64(offset), qint64(std::min<size_t>(length, 65536)));
+                                     return sink.write(chunk.constData(), size_t(chunk.size()));
+                                 });
+        return;
     }
     res.status = answer.status;
     res.set_content(answer.body.dump(-1, ' ', false, Json::error_handler_t::replace),

@@ -65,6 +65,7 @@ int main(int argc, char *argv[])
     addCampaignRoutes(api, center);
     addFollowUpRoutes(api, center);
     addAdminRoutes(api, center);
+    addHistoryRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);
     addCollectionControlRoutes(control, center.collections());

@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class SimRecording;
 
 struct RestRequest
 {
@@ -27,11 +30,22 @@ struct RestAnswer
 {
     int status = 200;
     Json body = Json::object();
+    int delayMs = 0; // waited on the HTTP thread before answering (a slow backend)
+    // When set, the answer is this audio file instead of the JSON body (byte ranges honoured).
+    std::shared_ptr<const SimRecording> recording;
 
-    static RestAnswer data(Json data) { return {200, {{"ok", true}, {"data", std::move(data)}}}; }
+    static RestAnswer data(Json data)
+    {
+        RestAnswer answer;
+        answer.body = {{"ok", true}, {"data", std::move(data)}};
+        return answer;
+    }
     static RestAnswer error(int status, const QString &message)
     {
-        return {status, {{"ok", false}, {"error", message.toStdString()}}};
+        RestAnswer answer;
+        answer.status = status;
+        answer.body = {{"ok", false}, {"error", message.toStdString()}};
+        return answer;
     }
 };
 

@@ -11,6 +11,7 @@ void addFollowUpRoutes(RestRouter &router, CallCenter &center);
 // POST /cclive/{agent} with the action "schedule": a callback kept in the "callbacks" collection.
 RestAnswer scheduleCallback(CallCenter &center, const QString &agent, const Json &body);
 void addAdminRoutes(RestRouter &router, CallCenter &center);
+void addHistoryRoutes(RestRouter &router, CallCenter &center);
 
 // Reads "agent"-style members that the console may send as text or number.
 QString memberText(const Json &object, const char *key);

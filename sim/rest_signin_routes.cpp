@@ -38,7 +38,9 @@ Json channelJson(const SimChannel &c)
 void addSignInRoutes(RestRouter &router, CallCenter &center)
 {
     router.add("GET", "/health", [](const RestRequest &) {
-        return RestAnswer{200, {{"ok", true}, {"status", "up"}, {"service", "norvi-sim"}}};
+        RestAnswer answer;
+        answer.body = {{"ok", true}, {"status", "up"}, {"service", "norvi-sim"}};
+        return answer;
     });
 
     router.add("GET", "/extensions", [&center](const RestRequest &) {

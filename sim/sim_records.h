@@ -99,6 +99,10 @@ struct SimCall
     QString endReason; // empty while up
     bool dispositionSaved = false;
     bool endCallRequested = false;
+    QString
+        outcome; // the dialer's word for a call that never connected ("NOANSWER", "BUSY"); empty = connected
+    QString recording;   // empty = recorded when connected; "none", "missing" (file lost), "slow", "long"
+    bool seeded = false; // made up at start for the days before the run
 
     bool up() const { return !span.end.isValid(); }
 };
@@ -112,6 +116,7 @@ struct SimDisposition
     bool endCall = false;
     QString callType;
     QDateTime at;
+    bool seeded = false;
 };
 
 // How an agent is (being) logged into the queue.

@@ -1,10 +1,14 @@
 // The whole console against the simulated call center: the application object with its real
 // pages (offscreen) driven through the agent's day, and the real program beside the real sim,
 // clicked on a throw-away desktop.
+#include "agent_report_screen.h"
 #include "app_config.h"
+#include "audio_player_sheet.h"
 #include "config_screen.h"
 #include "connect_screen.h"
 #include "desktop_session.h"
+#include "dialogs.h"
+#include "history_screen.h"
 #include "home_screen.h"
 #include "keychain_store.h"
 #include "login_screen.h"
@@ -14,6 +18,7 @@
 #include "scaled_clock.h"
 #include "sim_process.h"
 #include "splash_screen.h"
+#include "test_app.h"
 #include "test_support.h"
 #include "theme.h"
 
@@ -281,6 +286,63 @@ private slots:
     }
 
     void cleanupTestCase() { m_clock.reset(); }
+
+    // A call, then its row in the history, its recording played through the page's button,
+    // sought and closed; the day's report counts it.
+    void callThenItsHistoryRecordingAndTheDaysReport()
+    {
+        MpvPlayer::audioOutput() = QStringLiteral("null");
+        HomeScreen *home = openConsole(false);
+        QVERIFY(home);
+        const Json call = m_sim->control("POST", "/ring", {{"kind", "inbound"}}).data();
+        QVERIFY(QTest::qWaitFor([&] { return home->hasCall(); }, 5000));
+        QTest::qWait(1500);
+        m_sim->control("POST", "/hangup", Json::object());
+        QVERIFY(QTest::qWaitFor([&] { return !home->hasCall(); }, 5000));
+
+        home->runMenuAction(QStringLiteral("history"));
+        auto *history = waitForTop<HistoryScreen>(*m_app);
+        QVERIFY(history);
+        QVERIFY(QTest::qWaitFor([&] { return history->list()->state() == LoadedList::State::Items; }, 5000));
+        const QVariantMap row = history->list()->items().first().toMap();
+        QCOMPARE(row.value("id").toLongLong(), call["call_id"].get<qint64>());
+        QCOMPARE(row.value("phone").toString(), textOf(call["phone"]));
+        QVERIFY(row.value("hasRecording").toBool());
+
+        QQuickItem *play = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            return (play = findAccessible(m_app->window()->contentItem(), QStringLiteral("Ouvir gravacao")));
+        }));
+        click(*m_app, play);
+        Dialogs *dialogs = m_app->dialogs();
+        QVERIFY(
+            QTest::qWaitFor([&] { return dialogs->top() && dialogs->top()->kind() == "audioPlayer"; }, 5000));
+        QPointer<AudioPlayerSheet> sheet =
+            qobject_cast<AudioPlayerSheet *>(dialogs->top()->params().value("sheet").value<QObject *>());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), QStringLiteral("Gravação · ") + textOf(call["phone"]));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->ready() || !sheet->error().isEmpty(); }, 10000));
+        QCOMPARE(sheet->error(), QString());
+        QVERIFY(sheet->durationMs() >= 1000);
+        sheet->endDrag(1000);
+        QVERIFY(QTest::qWaitFor([&] { return sheet->positionMs() >= 1000; }, 5000));
+        QTest::keyClick(m_app->window(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return dialogs->count() == 0 && sheet.isNull(); }, 5000));
+        QCOMPARE(m_app->stack()->top(), history);
+
+        history->close();
+        QVERIFY(QTest::qWaitFor([&] { return m_app->stack()->top() == home; }));
+        home->runMenuAction(QStringLiteral("report"));
+        auto *report = waitForTop<AgentReportScreen>(*m_app);
+        QVERIFY(report);
+        QVERIFY(QTest::qWaitFor([&] { return report->report()->state() == LoadedList::State::Items; }, 5000));
+        QStringList cards;
+        for (const QVariant &card : report->report()->items().first().toMap().value("cards").toList())
+            cards << card.toMap().value("label").toString() + "=" + card.toMap().value("value").toString();
+        QVERIFY2(cards.contains("Atendidas=1") && cards.contains("Total chamadas=1"),
+                 qPrintable(cards.join(", ")));
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
 
     void firstRunToSavedDispositionInRealTime()
     {

@@ -361,6 +361,10 @@ private slots:
                                        << "RamalDidPage";
         QTest::newRow("campaigns") << QVariant("openCampaigns") << ""
                                    << "CampaignsPage";
+        QTest::newRow("history") << QVariant("history") << ""
+                                 << "HistoryPage";
+        QTest::newRow("report") << QVariant("report") << ""
+                                << "AgentReportPage";
     }
     void menuRunsTheChosenTile()
     {
@@ -383,8 +387,8 @@ private slots:
                 labels.append(tile.toMap().value("label").toString());
         }
         QCOMPARE(labels.join('|'),
-                 QString::fromUtf8("Atendimento:|Info da chamada|Não Perturbe|Configuração:|"
-                                   "CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
+                 QString::fromUtf8("Atendimento:|Histórico|Relatório|Info da chamada|Não Perturbe|"
+                                   "Configuração:|CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
                                    "Atualizar app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
@@ -112,6 +114,28 @@ QString textOf(const Json &value)
                              : QString::fromStdString(value.dump());
 }
 
+// A plain GET as a media player sends it: no headers of the console, an optional byte range.
+struct RawAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentRange;
+};
+RawAnswer rawGet(const QString &url, const QByteArray &range = {})
+{
+    QNetworkAccessManager http;
+    QNetworkRequest request{QUrl(url)};
+    if (!range.isEmpty()) request.setRawHeader("Range", range);
+    QNetworkReply *reply = http.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    RawAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                     reply->rawHeader("Content-Range")};
+    reply->deleteLater();
+    return answer;
+}
+
 } // namespace
 
 class TestSim : public QObject
@@ -139,6 +163,119 @@ private slots:
                  qPrintable(sim.output()));
     }
     void cleanup() { sim.stop(); }
+
+    void historyHoldsPastDaysAndTheRunsCalls()
+    {
+        const Json before = sim.api("GET", "/cchistory?agent=9001&limit=100").data()["calls"];
+        QVERIFY(before.size() >= 27); // three days before the run
+        QStringList statuses;
+        for (const Json &call : before) {
+            statuses << textOf(call["status"]);
+            QVERIFY(QDate::fromString(textOf(call["start_time"]).left(10), Qt::ISODate) <
+                    QDate::currentDate());
+            // A call that never connected has nothing recorded.
+            if (textOf(call["status"]) != "ANSWERED") JCOMPARE(call["has_recording"], Json(0));
+        }
+        QVERIFY(statuses.contains("NOANSWER") && statuses.contains("BUSY") && statuses.contains("ANSWERED"));
+        QCOMPARE(sim.api("GET", "/cchistory?agent=9001&limit=5").data()["calls"].size(), size_t(5));
+
+        loginAgent();
+        const Json rung = sim.control("POST", "/ring", {{"kind", "campaign"}}).data();
+        QCOMPARE(sim.control("POST", "/hangup", Json::object()).status, 200);
+        const QString phone = textOf(rung["phone"]);
+        const Json filtered =
+            sim.api("GET", "/cchistory?agent=9001&limit=100&phone=" + phone.right(6)).data()["calls"];
+        QCOMPARE(filtered.size(), size_t(1));
+        JCOMPARE(filtered[0]["id"], rung["call_id"]);
+        JCOMPARE(filtered[0]["status"], Json("ANSWERED"));
+        JCOMPARE(filtered[0]["has_recording"], Json(1));
+        JCOMPARE(filtered[0]["campaign"], Json("Ativo Renovacao"));
+        QCOMPARE(textOf(sim.api("GET", "/cchistory?agent=9001").data()["calls"][0]["id"]),
+                 textOf(rung["call_id"]));
+        // The day's report counts it beside nothing from the days before.
+        JCOMPARE(sim.api("GET", "/agentreport?agent=9001").data()["calls"]["total"], Json(1));
+        const QString weekAgo = QDate::currentDate().addDays(-7).toString(Qt::ISODate);
+        const Json week = sim.api("GET", "/agentreport?agent=9001&from=" + weekAgo).data();
+        QVERIFY(week["calls"]["total"].get<int>() > 27);
+        QVERIFY(!week["breaks"]["by_type"].empty());
+        QVERIFY(!week["tabulations"]["by_option"].empty());
+        QVERIFY(!week["calls"]["by_status"].empty());
+    }
+
+    void recordingsAreWavServedInByteRangesWithTheKeyInTheQuery()
+    {
+        const Json calls = sim.api("GET", "/cchistory?agent=9001&limit=100").data()["calls"];
+        qint64 recorded = 0, notRecorded = 0, lost = 0;
+        for (const Json &call : calls) {
+            if (call["duration"] == Json(41))
+                lost = call["id"].get<qint64>();
+            else if (call["has_recording"] == Json(1) && call["duration"].get<int>() < 300)
+                recorded = call["id"].get<qint64>();
+            else if (call["has_recording"] == Json(0))
+                notRecorded = call["id"].get<qint64>();
+        }
+        QVERIFY(recorded && notRecorded && lost);
+        const auto url = [&](qint64 id, const QString &key) {
+            return sim.baseUrl() +
+                   QStringLiteral("/norvi-api/cchistory/recording?call_id=%1&agent=9001&apikey=%2")
+                       .arg(id)
+                       .arg(key);
+        };
+        const qint64 since = sim.requests().back()["seq"].get<qint64>();
+        const RawAnswer whole = rawGet(url(recorded, SimProcess::apiKey));
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body.left(4), QByteArray("RIFF"));
+        QCOMPARE(whole.body.mid(8, 4), QByteArray("WAVE"));
+        const RawAnswer part = rawGet(url(recorded, SimProcess::apiKey), "bytes=40-1039");
+        QCOMPARE(part.status, 206);
+        QCOMPARE(part.body, whole.body.mid(40, 1000));
+        QCOMPARE(part.contentRange, QByteArray("bytes 40-1039/") + QByteArray::number(whole.body.size()));
+
+        QCOMPARE(rawGet(url(recorded, "wrong-key")).status, 401);
+        QCOMPARE(rawGet(url(notRecorded, SimProcess::apiKey)).status, 404);
+        QCOMPARE(rawGet(url(lost, SimProcess::apiKey)).status, 404);
+        QCOMPARE(rawGet(url(999999, SimProcess::apiKey)).status, 404);
+        const Json log = sim.requests(since);
+        QCOMPARE(log.size(), size_t(6));
+        for (const Json &entry : log) {
+            QVERIFY(!QString::fromStdString(entry.dump()).contains(SimProcess::apiKey));
+            QVERIFY(textOf(entry["target"]).contains("apikey=***"));
+        }
+    }
+
+    void requeueTellsAlreadyAndInactiveCampaigns()
+    {
+        const Json calls = sim.api("GET", "/cchistory?agent=9001&limit=100").data()["calls"];
+        Json active, paused, queue;
+        for (const Json &call : calls) {
+            if (call["campaign"] == Json("Ativo Renovacao") && active.is_null()) active = call["id"];
+            if (call["campaign"] == Json("Pesquisa Satisfacao") && paused.is_null()) paused = call["id"];
+            if (call["campaign"].is_null() && queue.is_null()) queue = call["id"];
+        }
+        const auto requeue = [&](const Json &id) {
+            return sim.api("POST", "/cchistory/requeue",
+                           {{"call_id", id}, {"agent", "9001"}, {"sameagent", 1}});
+        };
+        Json first = requeue(active).data();
+        JCOMPARE(first["already"], Json(false));
+        JCOMPARE(first["campaign_active"], Json(true));
+        JCOMPARE(requeue(active).data()["already"], Json(true));
+        JCOMPARE(requeue(paused).data()["campaign_active"], Json(false));
+        QCOMPARE(requeue(queue).status, 409);
+
+        Json recorded, lost;
+        for (const Json &call : calls) {
+            if (call["duration"] == Json(96)) recorded = call["id"];
+            if (call["duration"] == Json(41)) lost = call["id"];
+        }
+        Json ask = Json::object();
+        ask["call_id"] = recorded;
+        ask["agent"] = "9001";
+        const SimAnswer transcript = sim.api("POST", "/transcribe", ask);
+        QCOMPARE(transcript.status, 200);
+        QVERIFY2(textOf(transcript.body["data"]["text"]).startsWith("Agente: "),
+                 transcript.body.dump().c_str());
+    }
 
     void printsWhatTheInstallerTypes()
     {

@@ -1,0 +1,8 @@
+#include "media_playback.h"
+
+#include <clocale>
+
+void initialiseMediaPlayback()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
