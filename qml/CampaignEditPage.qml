@@ -167,6 +167,4 @@ Page {
             }
         }
     }
-
-    Component.onCompleted: screen.start()
 }

@@ -59,6 +59,4 @@ Page {
             }
         }
     }
-
-    Component.onCompleted: screen.start()
 }

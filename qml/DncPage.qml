@@ -162,6 +162,4 @@ Page {
             }
         }
     }
-
-    Component.onCompleted: screen.start()
 }

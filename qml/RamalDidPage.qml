@@ -117,6 +117,4 @@ Page {
             }
         }
     }
-
-    Component.onCompleted: screen.start()
 }

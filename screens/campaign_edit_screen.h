@@ -71,7 +71,8 @@ public:
     // The body "Salvar alterações" sends, in the backend's key order.
     Json body() const;
 
-    Q_INVOKABLE void start();
+    void start();
+    void entered() override { start(); }
     // After a failed read: read again.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void pickTime(bool start);

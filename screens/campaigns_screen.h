@@ -20,7 +20,8 @@ public:
 
     LoadedList *list() { return &m_list; }
 
-    Q_INVOKABLE void start();
+    void start();
+    void entered() override { start(); }
     // Pushes the editor of the campaign and reloads the list when it comes back saved.
     Q_INVOKABLE void open(qint64 id, const QString &name);
     Q_INVOKABLE void close() { leave(); }

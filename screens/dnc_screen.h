@@ -37,7 +37,8 @@ public:
     QString filter() const { return m_entries.filter(); }
     void setFilter(const QString &filter);
 
-    Q_INVOKABLE void start();
+    void start();
+    void entered() override { start(); }
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void block();
     Q_INVOKABLE void remove(qint64 id, const QString &number);

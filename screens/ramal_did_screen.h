@@ -45,8 +45,9 @@ public:
     QString number() const { return m_number; }
     void setNumber(const QString &number);
 
-    // Runs once, when the page is first shown (tests call it).
-    Q_INVOKABLE void start();
+    // Runs once, when the stack enters the screen (tests may call it sooner).
+    void start();
+    void entered() override { start(); }
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void save();
     Q_INVOKABLE void clear();
