@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -72,7 +74,8 @@ Page {
                 Accessible.onPressAction: clicked()
                 onClicked: if (modelData.hasFields) page.screen.showFields(modelData.phone, modelData.fields)
 
-                contentItem: RowLayout {
+                // Made at once rather than deferred: the title's mark is placed after the title by id.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 10
                     Rectangle {
                         width: 40; height: 40; radius: 20

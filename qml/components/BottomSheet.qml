@@ -47,7 +47,8 @@ Popup {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
     }
 
-    contentItem: Item {
+    // Made at once rather than deferred: the content alias reaches into it by id.
+    contentItem: Item { // qmllint disable deferred-property-id
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.name
 

@@ -24,7 +24,7 @@ ModalDialog {
         Button {
             text: "Fechar"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             Accessible.onPressAction: clicked()
         }
     }
