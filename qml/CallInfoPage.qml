@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -112,7 +110,9 @@ Page {
                 title: modelData.campo
                 subtitle: modelData.valor
                 removable: modelData.removable && !page.screen.action.busy
-                onRemoveRequested: page.screen.remove(modelData.id)
+                // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
+                // linter cannot follow their ids here; they resolve at run time.
+                onRemoveRequested: page.screen.remove(modelData.id) // qmllint disable unqualified
             }
         }
     }

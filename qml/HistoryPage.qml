@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -123,7 +121,9 @@ Page {
                         name: "Retornar (reagenda na campanha)"
                         color: Theme.primary
                         enabled: entry.modelData.canRequeue
-                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone)
+                        // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
+                        // linter cannot follow their ids here; they resolve at run time.
+                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording
@@ -131,7 +131,7 @@ Page {
                         name: "Transcrever (GROQ)"
                         color: Theme.primary
                         enabled: entry.modelData.canPlay
-                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone)
+                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording
@@ -140,7 +140,7 @@ Page {
                         color: Theme.primary
                         enabled: entry.modelData.canPlay
                         contentItem: Icon { glyph: "\ue038"; size: 34; color: Theme.primary; opacity: parent.enabled ? 1 : 0.45 }
-                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone)
+                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
                     }
                     Icon {
                         visible: !entry.modelData.hasRecording

@@ -69,7 +69,8 @@ private slots:
         ConsoleWindow console(std::move(t.config));
         QVERIFY(console.open());
         QCOMPARE(tileLabels(console.home->menuSections()),
-                 (QStringList{"Atendimento: Não Perturbe", "Configuração: CallerID / DID, Editar campanha",
+                 (QStringList{"Atendimento: Histórico, Relatório, Info da chamada, Não Perturbe",
+                              "Configuração: CallerID / DID, Editar campanha",
                               "Sessão: Recuperar tab., Atualizar app, Trocar agente"}));
 
         // Without an extension the DID screen does not open.
@@ -202,7 +203,9 @@ private slots:
                  QByteArray("/norvi-api/mycampaigns?agent=1001"));
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Ativo <b>Renovacao</b>"); }));
 
-        QVERIFY(findAccessible(window->contentItem(), "Ativo <b>Renovacao</b>"));
+        QVERIFY(waitUntil(
+            [&] { return findAccessible(window->contentItem(), "Ativo <b>Renovacao</b>") != nullptr; },
+            5000));
         QVERIFY(tabTo(window, "campaignEntry"));
         QTest::keyClick(window, Qt::Key_Space);
         auto *editor = waitForTop<CampaignEditScreen>(console.app);

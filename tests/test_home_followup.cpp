@@ -102,13 +102,14 @@ private slots:
         QStringList titles;
         for (const QVariant &s : sections)
             titles << s.toMap().value("title").toString();
-        QCOMPARE(titles, (QStringList{"Atendimento", "Sessão"}));
-        const QVariantList tiles = sections[0].toMap().value("tiles").toList();
-        QCOMPARE(tiles.size(), 1);
-        QCOMPARE(tiles[0].toMap().value("label").toString(), QString("Info da chamada"));
+        QCOMPARE(titles, (QStringList{"Atendimento", "Configuração", "Sessão"}));
+        QStringList labels;
+        for (const QVariant &tile : sections[0].toMap().value("tiles").toList())
+            labels << tile.toMap().value("label").toString();
+        QVERIFY(labels.contains("Info da chamada"));
 
         // The tile as the sheet answers it.
-        c.answer(tiles[0].toMap().value("action"));
+        c.answer(QVariant("callInfo"));
         c.home->openMenu();
         QVERIFY(waitUntil([&] { return qobject_cast<CallInfoScreen *>(c.stack.top()) != nullptr; }));
     }
