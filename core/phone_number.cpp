@@ -43,3 +43,11 @@ QString requirePhone(const QString &typed)
     if (!phone) throw InvalidPhoneNumber();
     return *phone;
 }
+
+QString phoneDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (isAsciiDigit(c)) digits.append(c);
+    return digits;
+}

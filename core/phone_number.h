@@ -19,3 +19,6 @@ std::optional<QString> normalizedPhone(const QString &typed);
 
 // The same, for screens that report failures as exceptions: throws InvalidPhoneNumber.
 QString requirePhone(const QString &typed);
+
+// Only the digits, in order: two spellings of one number compare equal.
+QString phoneDigits(const QString &text);

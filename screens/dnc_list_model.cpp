@@ -2,18 +2,6 @@
 
 #include "phone_number.h"
 
-namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c >= u'0' && c <= u'9') digits.append(c);
-    return digits;
-}
-
-} // namespace
-
 void DncListModel::setEntries(const QList<DncEntry> &entries)
 {
     beginResetModel();
@@ -22,7 +10,7 @@ void DncListModel::setEntries(const QList<DncEntry> &entries)
     for (const DncEntry &entry : entries) {
         if (!entry.blocked()) continue;
         m_blocked.append(entry);
-        m_digits.append(digitsOf(entry.callerId));
+        m_digits.append(phoneDigits(entry.callerId));
     }
     refilter();
     endResetModel();
@@ -36,7 +24,7 @@ void DncListModel::setFilter(const QString &filter)
     beginResetModel();
     m_filter = trimmed;
     // A typed phone number (any punctuation) is looked up by its digits.
-    m_filterDigits = normalizedPhone(trimmed) ? digitsOf(trimmed) : QString();
+    m_filterDigits = normalizedPhone(trimmed) ? phoneDigits(trimmed) : QString();
     refilter();
     endResetModel();
     emit countChanged();

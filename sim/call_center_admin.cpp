@@ -1,19 +1,12 @@
 // The simulated backend's administration state: campaign settings, the do-not-call list and the
 // DID of each extension.
 #include "call_center.h"
+#include "phone_number.h"
 
 #include <QDate>
 #include <QTime>
 
 namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c >= u'0' && c <= u'9') digits.append(c);
-    return digits;
-}
 
 // A member the body names: its text, or none when it is null (the backend clears it).
 std::optional<QString> textMember(const Json &body, const char *key)
@@ -80,7 +73,7 @@ void CallCenter::updateCampaign(qint64 id, const Json &body)
 
 qint64 CallCenter::blockNumber(const QString &number, std::optional<qint64> callId)
 {
-    if (digitsOf(number).isEmpty()) throw SimError(400, QStringLiteral("Numero invalido: %1").arg(number));
+    if (phoneDigits(number).isEmpty()) throw SimError(400, QStringLiteral("Numero invalido: %1").arg(number));
     Json entry = Json::object();
     entry["id"] = m_nextDncId;
     entry["caller_id"] = number.toStdString();
@@ -103,12 +96,12 @@ void CallCenter::unblockNumber(qint64 id)
 
 bool CallCenter::isBlocked(const QString &phone) const
 {
-    const QString digits = digitsOf(phone);
+    const QString digits = phoneDigits(phone);
     if (digits.isEmpty()) return false;
     for (const Json &entry : m_dnc) {
         const QString status = jsonOptionalText(entry, "status").value_or(QStringLiteral("A")).toUpper();
         if (status == QStringLiteral("A") &&
-            digitsOf(jsonOptionalText(entry, "caller_id").value_or(QString())) == digits)
+            phoneDigits(jsonOptionalText(entry, "caller_id").value_or(QString())) == digits)
             return true;
     }
     return false;
@@ -125,7 +118,7 @@ SimExtensionDid CallCenter::extensionDid(const QString &extension) const
 void CallCenter::setExtensionDid(const QString &extension, const QString &did, const Json &apply)
 {
     SimExtensionDid setting = extensionDid(extension);
-    if (did.isEmpty() || digitsOf(did) != did)
+    if (did.isEmpty() || phoneDigits(did) != did)
         throw SimError(400, QStringLiteral("DID invalido: %1").arg(did));
     setting.outboundCid = did;
     setting.did = did;
