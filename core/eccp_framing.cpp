@@ -64,6 +64,17 @@ public:
     {
         return end - p < prefix.size() && prefix.startsWith(QStringView(t).mid(p));
     }
+    // Position of the two-character text a+b at or after p, or -1.
+    qsizetype find2(QChar a, QChar b, qsizetype p) const
+    {
+        const QChar *chars = t.constData();
+        for (const QChar *q = chars + p; q + 1 < chars + end; ++q) {
+            q = std::find(q, chars + end - 1, a);
+            if (q + 1 >= chars + end) break;
+            if (q[1] == b) return q - chars;
+        }
+        return -1;
+    }
     void take(qsizetype from, qsizetype to)
     {
         documents.append(t.mid(from, to - from));
@@ -101,15 +112,23 @@ QStringList drainDocuments(EccpReceiveBuffer &buffer)
     };
 
     auto endTag = [&](qsizetype p, qsizetype nameEnd, qsizetype from) {
-        QString closing = QStringLiteral("</");
-        closing.append(QStringView(t).mid(p + 1, nameEnd - p - 1)).append(u'>');
-        const qsizetype q = t.indexOf(closing, std::max(p, from));
-        if (q < 0) {
-            d.head = p;
-            return wait(Wait::EndTag, p, std::max(p, end - closing.size() + 1), nameEnd);
+        // "</name>" found by stepping from '<' to '<' inline: tags are a few characters apart, so
+        // a library substring search per document costs more in calls than in scanning.
+        const QChar *chars = t.constData();
+        const QChar *name = chars + p + 1;
+        const qsizetype nameSize = nameEnd - p - 1;
+        const qsizetype closingSize = nameSize + 3;
+        const QChar *last = chars + end - closingSize; // the last place a closing tag can start
+        for (const QChar *q = chars + std::max(p, from); q <= last; ++q) {
+            q = std::find(q, last + 1, u'<');
+            if (q > last) break;
+            if (q[1] == u'/' && q[closingSize - 1] == u'>' && std::equal(name, name + nameSize, q + 2)) {
+                d.take(p, q - chars + closingSize);
+                return true;
+            }
         }
-        d.take(p, q + closing.size());
-        return true;
+        d.head = p;
+        return wait(Wait::EndTag, p, std::max(p, end - closingSize + 1), nameEnd);
     };
 
     auto startTag = [&](qsizetype p, qsizetype nameEnd, qsizetype from, QChar quote) {
@@ -200,7 +219,7 @@ QStringList drainDocuments(EccpReceiveBuffer &buffer)
     };
 
     auto declaration = [&](qsizetype p, qsizetype from) {
-        const qsizetype q = t.indexOf(QStringView(u"?>"), std::max(from, p + 2));
+        const qsizetype q = d.find2(u'?', u'>', std::max(from, p + 2));
         if (q < 0) return wait(Wait::Declaration, p, std::max(p + 2, end - 1));
         return construct(d.skipWs(q + 2));
     };
