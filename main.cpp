@@ -4,6 +4,7 @@
 #include "media_playback.h"
 #include "norvi_app.h"
 #include "quit_signal.h"
+#include "scene_graph_choice.h"
 #include "single_instance.h"
 #include "theme.h"
 #include "window_util.h"
@@ -11,14 +12,14 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QQuickStyle>
 
 namespace {
 
-QCoro::Task<> startUp()
+QCoro::Task<> startUp(std::unique_ptr<SceneGraphSetup> sceneGraph)
 {
     auto config = std::make_unique<AppConfig>(makePlatformStore());
     co_await config->load();
+    co_await sceneGraph->apply(); // its probe ran while the settings loaded
     Theme::instance()->setSeedImmediately(colorForKey(config->themeColorName()));
     std::optional<AuthResult> session;
     if (config->isConfigured()) {
@@ -36,13 +37,13 @@ QCoro::Task<> startUp()
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], kProbeRendererArgument) == 0) return printRendererName(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NORVI RADAVAZORO"));
     QApplication::setOrganizationName(QStringLiteral("NORVI"));
     QApplication application(argc, argv);
     initialiseMediaPlayback();
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
 
     SingleInstance guard;
     switch (guard.ensure()) {
@@ -69,6 +70,6 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
     });
 
-    startUp();
+    startUp(std::make_unique<SceneGraphSetup>());
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #include "norvi_app.h"
 
 #include "password_field_accessible.h"
+#include "scene_graph_choice.h"
 #include "splash_screen.h"
 #include "window_util.h"
 
@@ -69,6 +70,7 @@ void NorviApp::start(bool showWindow)
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    adaptStyleToSceneGraph(*m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/Norvi/qml/Main.qml")));
     PasswordFieldAccessible::install(); // after Qt Quick's own factory, so it is asked first
     if (!m_engine->rootObjects().isEmpty())

@@ -8,4 +8,4 @@ cd "$ROOT"
 echo "== clang-format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== qmllint"
-ninja -C "$BUILD_DIR" norvi_core_qmllint
+ninja -C "$BUILD_DIR" norvi_core_qmllint norvi_software_style_qmllint

@@ -38,6 +38,8 @@ public:
                            const std::function<bool()> &done);
     // The resident memory of the console, in KiB; 0 when unknown.
     qint64 consoleRssKb() const;
+    // The console's process id; 0 before it started.
+    qint64 consolePid() const;
 
     // The console's store seeded from the command line, for startConsole's seeding program:
     // arguments "--seed-console-store URL KEY ECCP_USER ECCP_PASSWORD SESSION_JSON". Returns the
@@ -48,7 +50,6 @@ public:
 
 private:
     QProcessEnvironment environment() const;
-    qint64 consolePid() const;
     QString xdotool(const QStringList &args);
 
     QProcess m_xvfb;

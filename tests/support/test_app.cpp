@@ -1,16 +1,16 @@
 #include "test_app.h"
 
+#include "scene_graph_choice.h"
 #include "splash_screen.h"
 #include "theme.h"
 
 #include <QAccessible>
 #include <QFontDatabase>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 void prepareQuickTests()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    setUpSceneGraph(); // the style the console would pick for the same renderer
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     if (fontId >= 0) Theme::instance()->setIconFont(QFontDatabase::applicationFontFamilies(fontId).value(0));
 }
