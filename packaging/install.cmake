@@ -14,7 +14,12 @@ else()
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/app_dir.txt "${NORVI_APP_DIR}\n")
 
-install(TARGETS norvi-console RUNTIME DESTINATION ${NORVI_APP_DIR} COMPONENT console)
+if(WIN32)
+  # The DLLs it loads at start are collected from the built program (RUNTIME_DEPENDENCY_SET below).
+  install(TARGETS norvi-console RUNTIME_DEPENDENCY_SET norvi_runtime RUNTIME DESTINATION . COMPONENT console)
+else()
+  install(TARGETS norvi-console RUNTIME DESTINATION ${NORVI_APP_DIR} COMPONENT console)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${NORVI_APP_DIR}/assets COMPONENT console)
 
 # The top-level items the Windows runtime deployment adds beside the program. The installer
@@ -29,12 +34,11 @@ endforeach()
 if(WIN32)
   # Every DLL the program loads at start (Qt, qtkeychain, OpenSSL, libmpv and their own), from the
   # folders that hold them; Windows' own DLLs stay out.
-  install(TARGETS norvi-console
-    RUNTIME_DEPENDENCIES
-      PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-      POST_EXCLUDE_REGEXES "[/\\\\][Ww][Ii][Nn][Dd][Oo][Ww][Ss][/\\\\]"
-      DIRECTORIES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${NORVI_MPV_DIR}"
-    RUNTIME DESTINATION . COMPONENT runtime)
+  install(RUNTIME_DEPENDENCY_SET norvi_runtime
+    RUNTIME DESTINATION . COMPONENT runtime
+    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+    POST_EXCLUDE_REGEXES "[/\\\\][Ww][Ii][Nn][Dd][Oo][Ww][Ss][/\\\\]"
+    DIRECTORIES "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${NORVI_MPV_DIR}")
   install(IMPORTED_RUNTIME_ARTIFACTS norvi_mpv_shared RUNTIME DESTINATION . COMPONENT runtime)
 
   # The compiler's runtime beside the program (app-local), so no redistributable runs at install.
