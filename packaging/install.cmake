@@ -61,6 +61,7 @@ if(WIN32)
         --qml-deploy-dir \"\${CMAKE_INSTALL_PREFIX}/qml\" \"\${app}\"
       COMMAND_ERROR_IS_FATAL ANY)
     file(WRITE \"\${CMAKE_INSTALL_PREFIX}/qt.conf\" \"[Paths]\\nPrefix = .\\nPlugins = plugins\\nQmlImports = qml\\n\")
+    # The program, assets/ and NORVI_WINDOWS_RUNTIME_ITEMS, and nothing else.
     file(GLOB items RELATIVE \"\${CMAKE_INSTALL_PREFIX}\" \"\${CMAKE_INSTALL_PREFIX}/*\")
     foreach(item \${items})
       if(NOT item MATCHES \"^(norvi-console\\\\.exe|assets|plugins|qml|qt\\\\.conf|.*\\\\.[dD][lL][lL])$\")

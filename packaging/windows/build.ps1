@@ -3,7 +3,7 @@
 #   powershell -ExecutionPolicy Bypass -File packaging\windows\build.ps1 [-UpdatePublicKey <base64>] [-Sign] [-SkipTests]
 #
 # Needs: Visual Studio 2022 (or its Build Tools) with "Desktop development with C++", Git,
-# Inno Setup 6 and 7-Zip (winget install Microsoft.VisualStudio.2022.BuildTools Git.Git
+# Inno Setup 6.3 or later and 7-Zip (winget install Microsoft.VisualStudio.2022.BuildTools Git.Git
 # JRSoftware.InnoSetup 7zip.7zip). Everything else is fetched into build-windows-deps\ and checked:
 #   - vcpkg (VCPKG_ROOT, or a clone here), which builds what vcpkg.json lists: Qt 6.8 LTS (qtbase,
 #     qtdeclarative), QCoro, qtkeychain, nlohmann-json, OpenSSL, cpp-httplib (sim and tests);
