@@ -1,4 +1,5 @@
 #include "config_screen.h"
+#include "demo_fill.h"
 #include "update_flow.h"
 #include "updater.h"
 
@@ -15,6 +16,13 @@ ConfigScreen::ConfigScreen(AppConfig &config, NorviApi &api, bool firstRun)
       m_eccpPassword(config.eccpPassword().value_or(QString()))
 {
     connect(Theme::instance(), &Theme::seedChanged, this, &ConfigScreen::themeColorChanged);
+    if (const std::optional<DemoFill> demo = demoFill()) {
+        const auto stored = [](const std::optional<QString> &value) { return value && !value->isEmpty(); };
+        if (!stored(config.baseUrl())) m_url = demo->url;
+        if (!stored(config.apiKey())) m_apiKey = demo->apiKey;
+        if (!stored(config.eccpUser())) m_eccpUser = demo->eccpUser;
+        if (!stored(config.eccpPassword())) m_eccpPassword = demo->eccpPassword;
+    }
 }
 
 QString ConfigScreen::title() const

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Configures and builds into build/ (or $BUILD_DIR). Extra arguments go to cmake.
+# Configures (CMakePresets.json, preset "linux") and builds into build/ (or $BUILD_DIR).
+# Extra arguments go to cmake.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 echo "== configuring $BUILD_DIR"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cd "$ROOT"
+cmake --preset linux -B "$BUILD_DIR" "$@" >/dev/null
 echo "== building ($(nproc) cores)"
 ninja -C "$BUILD_DIR"

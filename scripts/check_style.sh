@@ -1,6 +1,7 @@
 #!/bin/sh
 # Style gates: every C++ file as clang-format lays it out, and qmllint silent over every QML
-# file of the module (run after the build, which writes the module's type information).
+# file of the module (run after the build, which writes the module's type information). Then the
+# Windows installer script against the install rules (packaging/check_inno_files.py).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -9,3 +10,11 @@ echo "== clang-format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== qmllint"
 ninja -C "$BUILD_DIR" norvi_core_qmllint norvi_software_style_qmllint
+echo "== installer script against the install rules"
+STAGE="$(mktemp -d)"
+trap 'rm -rf "$STAGE"' EXIT
+cmake --install "$BUILD_DIR" --component console --prefix "$STAGE" >/dev/null
+python3 "$ROOT/packaging/check_inno_files.py" --iss "$ROOT/packaging/windows/norvi.iss" \
+    --installed "$STAGE/$(cat "$BUILD_DIR/packaging/app_dir.txt")" \
+    --runtime-items "$BUILD_DIR/packaging/windows_runtime_items.txt" \
+    --updater-header "$ROOT/core/updater.h"

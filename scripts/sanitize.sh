@@ -8,10 +8,9 @@ set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${NORVI_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 echo "== configuring $BUILD_DIR (address and undefined-behaviour sanitizers)"
-# -O1 and line tables only: the checks stay, the build is quicker than a full debug one.
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DNORVI_SANITIZE=ON \
-    -DNORVI_BUILD_TESTS=ON -DNORVI_BUILD_BENCH=OFF >/dev/null
+# Preset "linux-asan": -O1 and line tables only, so the checks stay and the build is quicker.
+cd "$ROOT"
+cmake --preset linux-asan -B "$BUILD_DIR" >/dev/null
 echo "== building with sanitizers"
 ninja -C "$BUILD_DIR"
 echo "== running the tests with sanitizers"

@@ -7,7 +7,8 @@ qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-worke
 qml6-module-qtquick-dialogs qml6-module-qttest qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
 libmpv-dev libcpp-httplib-dev libssl-dev fonts-material-design-icons-iconfont fonts-dejavu-core
 xvfb xauth dbus-daemon dbus-x11 at-spi2-core gnome-keyring libgl1-mesa-dri locales imagemagick libbenchmark-dev
-clang-14 libclang-rt-14-dev clang-format qt6-declarative-dev-tools xdotool python3-pyatspi"
+clang-14 libclang-rt-14-dev clang-format qt6-declarative-dev-tools xdotool python3-pyatspi
+x11vnc x11-utils iproute2 dpkg-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

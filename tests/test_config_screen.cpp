@@ -99,6 +99,8 @@ private slots:
     void untrustedCertificateIsShownAndTrustedOnRequest();
     void changedCertificateIsOfferedAgain();
     void leavingWhileTheTrustIsStored();
+    void demoSwitchFillsWhatIsNotStored_data();
+    void demoSwitchFillsWhatIsNotStored();
 };
 
 void TestConfigScreen::opensWithSavedValuesOrDefaults()
@@ -512,6 +514,68 @@ void TestConfigScreen::leavingWhileTheTrustIsStored()
              certificate.fingerprint);
     QCOMPARE(fixture.stack.top(), login);
     QCOMPARE(fake.requests().size(), 0);
+}
+
+namespace {
+// Sets the demo variables for one test and takes them away again.
+class DemoEnvironment
+{
+public:
+    explicit DemoEnvironment(const QStringList &values)
+    {
+        for (int i = 0; i < kNames.size(); ++i)
+            if (i < values.size()) qputenv(kNames[i], values[i].toUtf8());
+    }
+    ~DemoEnvironment()
+    {
+        for (const char *name : kNames)
+            qunsetenv(name);
+    }
+
+private:
+    static inline const QList<const char *> kNames{"NORVI_DEMO_URL", "NORVI_DEMO_API_KEY",
+                                                   "NORVI_DEMO_ECCP_USER", "NORVI_DEMO_ECCP_PASSWORD"};
+};
+} // namespace
+
+void TestConfigScreen::demoSwitchFillsWhatIsNotStored_data()
+{
+    QTest::addColumn<QStringList>("demo");     // url, key, ECCP user, ECCP password
+    QTest::addColumn<QStringList>("stored");   // url, key, ECCP user, ECCP password ("" = nothing)
+    QTest::addColumn<QStringList>("expected"); // the four fields as the form shows them
+    const QStringList sim{QStringLiteral("http://127.0.0.1:8088"), QStringLiteral("demo-key"),
+                          QStringLiteral("norvi-console"), QStringLiteral("eccp-pw")};
+    QTest::newRow("first run: every field from the demo") << sim << QStringList{"", "", "", ""} << sim;
+    QTest::newRow("stored values win")
+        << sim << QStringList{"https://pbx.example.com.br", "k1", "", ""}
+        << QStringList{"https://pbx.example.com.br", "k1", "norvi-console", "eccp-pw"};
+    QTest::newRow("no demo address: no demo")
+        << QStringList{"", "demo-key", "u", "p"} << QStringList{"", "", "", ""}
+        << QStringList{"https://", "", "", ""};
+    QTest::newRow("no demo variables")
+        << QStringList{} << QStringList{"", "", "", ""} << QStringList{"https://", "", "", ""};
+}
+
+void TestConfigScreen::demoSwitchFillsWhatIsNotStored()
+{
+    QFETCH(QStringList, demo);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    const DemoEnvironment environment(demo);
+    TestConfig test;
+    const QList<QString> keys{SettingsKey::baseUrl, SettingsKey::apiKey, SettingsKey::eccpUser,
+                              SettingsKey::eccpPassword};
+    for (int i = 0; i < keys.size(); ++i)
+        if (!stored[i].isEmpty()) test.store->values.insert(keys[i], stored[i]);
+    awaitTask(test.config->load());
+    const auto before = test.store->values;
+    NorviApi api(*test.config);
+    ConfigScreen screen(*test.config, api, !test.config->isConfigured());
+
+    QCOMPARE((QStringList{screen.url(), screen.apiKey(), screen.eccpUser(), screen.eccpPassword()}),
+             expected);
+    // Shown, not saved: only the form's button stores anything.
+    QCOMPARE(test.store->values, before);
 }
 
 QTEST_MAIN(TestConfigScreen)
