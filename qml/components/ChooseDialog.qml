@@ -19,20 +19,21 @@ ModalDialog {
             required property int index
             width: ListView.view.width
             text: modelData
+            readonly property string glyph: dialog.request && dialog.request.params.glyph
+                                            ? dialog.request.params.glyph : ""
             // An optional icon before every option (`glyph` in the request).
             contentItem: Row {
                 spacing: 12
                 Icon {
-                    id: optionIcon
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: optionIcon.glyph !== ""
-                    glyph: dialog.request && dialog.request.params.glyph ? dialog.request.params.glyph : ""
+                    visible: option.glyph !== ""
+                    glyph: option.glyph
                     size: 20
                     color: Theme.primary
                 }
                 PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: option.availableWidth - (optionIcon.visible ? optionIcon.width + 12 : 0)
+                    width: option.availableWidth - (option.glyph !== "" ? 32 : 0)
                     text: option.text
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
