@@ -100,6 +100,7 @@ Page {
                             required property var modelData
                             required property int index
                             objectName: "match" + matchLine.index
+                            focusPolicy: Qt.StrongFocus
                             width: matchList.width
                             text: matchLine.modelData.title
                             contentItem: RowLayout {
