@@ -150,12 +150,39 @@ public:
     QCoro::Task<> setRamalDid(QString extension, QString did);
     QCoro::Task<> clearRamalDid(QString extension);
 
-    // ---- CRM and WhatsApp operations ----
+    // ---- CRM: company lookup, client registration, e-mail templates (norvi_api_crm.cpp) ----
+    // Every CRM operation, request and answer, must end within this.
+    static constexpr std::chrono::milliseconds kCrmTimeout{60000};
+    // Seam for tests, which cannot wait a minute.
+    void setCrmTimeout(std::chrono::milliseconds timeout) { m_crmTimeout = timeout; }
+    // `callId` and `campaign` are sent only when given. The matches, each a JSON object.
+    QCoro::Task<QList<Json>> crmConsulta(QString agent, QString tipo, QString q, std::optional<qint64> callId,
+                                         std::optional<qint64> campaign);
+    // The result object (its "detalhe" is the registry record).
+    QCoro::Task<Json> crmCnpjDetalhe(QString agent, QString cnpj, std::optional<qint64> campaign);
+    // The result object ("exists", "clientid", "nome", "admin").
+    QCoro::Task<Json> crmEmailCheck(QString agent, QString email, std::optional<qint64> campaign);
+    // POST; `email` and `phone` only when not empty. The result object.
+    QCoro::Task<Json> crmCadastrar(QString agent, QString cnpj, std::optional<qint64> callId,
+                                   std::optional<qint64> campaign, std::optional<QString> email,
+                                   std::optional<QString> phone);
+    // The template names, in the order sent.
+    QCoro::Task<QStringList> crmTemplates(QString agent, std::optional<qint64> campaign);
+    // POST. The result object ("ok", "error").
+    QCoro::Task<Json> crmSendEmail(QString agent, qint64 clientId, QString templateName,
+                                   std::optional<qint64> campaign);
+
+    // ---- WhatsApp operations ----
 
 private:
     QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);
+    // The one CRM request: action, agent, campaign (when given), then `params` in order; a GET query
+    // or, with `post`, a JSON body. The result object ("data" when present, else the answer).
+    QCoro::Task<Json> crm(QString action, QString agent, std::optional<qint64> campaign, Json params,
+                          bool post = false);
 
     AppConfig &m_config;
     QNetworkAccessManager m_http;
     std::chrono::milliseconds m_defaultTimeout = kDefaultTimeout;
+    std::chrono::milliseconds m_crmTimeout = kCrmTimeout;
 };

@@ -27,11 +27,12 @@ QVariantList HomeScreen::menuSections() const
 {
     // A tile appears with the screen it opens; sections without tiles are left out.
     QVariantList sections;
-    sections.append(
-        section(QStringLiteral("Atendimento"), {tile("history", QStringLiteral("Histórico"), "\ue889"),
-                                                tile("report", QStringLiteral("Relatório"), "\ue24b"),
-                                                tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
-                                                tile("openDnc", QStringLiteral("Não Perturbe"), "\ue644")}));
+    sections.append(section(QStringLiteral("Atendimento"),
+                            {tile("openCustomerRegister", QStringLiteral("Cadastro cliente"), "\ue7fe"),
+                             tile("history", QStringLiteral("Histórico"), "\ue889"),
+                             tile("report", QStringLiteral("Relatório"), "\ue24b"),
+                             tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
+                             tile("openDnc", QStringLiteral("Não Perturbe"), "\ue644")}));
     sections.append(section(QStringLiteral("Configuração"),
                             {tile("openRamalDid", QStringLiteral("CallerID / DID"), "\ue0bc"),
                              tile("openCampaigns", QStringLiteral("Editar campanha"), "\uef49")}));
@@ -73,6 +74,8 @@ void HomeScreen::runMenuAction(const QString &action)
         openHistory();
     else if (action == QLatin1String("report"))
         openReport();
+    else if (action == QLatin1String("openCustomerRegister"))
+        openCustomerRegister();
 }
 
 void HomeScreen::openHistory()

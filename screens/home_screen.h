@@ -140,6 +140,9 @@ public:
     void openDnc();
     void openRamalDid();
     void openCampaigns();
+    // Customer registration, for the campaign the agent works in unless its CRM is switched off.
+    void openCustomerRegister() { run(customerRegister()); }
+    QCoro::Task<> customerRegister();
 
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();

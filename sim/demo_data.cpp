@@ -127,6 +127,55 @@ QMap<QString, SimExtensionDid> demoExtensionDids()
     return {{QStringLiteral("2002"), second}};
 }
 
+QString cnpjWithCheckDigits(const QString &twelveDigits)
+{
+    const auto checkDigit = [](const QString &text) {
+        int sum = 0;
+        int weight = int(text.size()) - 7;
+        for (const QChar c : text) {
+            sum += (c.unicode() - u'0') * weight;
+            weight = weight == 2 ? 9 : weight - 1;
+        }
+        const int rest = sum % 11;
+        return rest < 2 ? 0 : 11 - rest;
+    };
+    const QString first = twelveDigits + QChar(u'0' + checkDigit(twelveDigits));
+    return first + QChar(u'0' + checkDigit(first));
+}
+
+QList<SimCompany> demoCompanies()
+{
+    const auto company = [](const char *base, const char *razao, const char *fantasia, const char *situacao,
+                            const char *email, const char *phone, const char *city, const char *street,
+                            const char *number, const char *district, const char *cep) {
+        return SimCompany{cnpjWithCheckDigits(QString::fromLatin1(base)),
+                          QString::fromUtf8(razao),
+                          QString::fromUtf8(fantasia),
+                          QString::fromUtf8(situacao),
+                          QString::fromUtf8(email),
+                          QString::fromUtf8(phone),
+                          QString::fromUtf8(city),
+                          QStringLiteral("ZZ"),
+                          QString::fromUtf8(street),
+                          QString::fromUtf8(number),
+                          QString::fromUtf8(district),
+                          QString::fromUtf8(cep)};
+    };
+    return {company("900111220001", "Aurora Sistemas Ltda", "Aurora TI", "ATIVA",
+                    "contato@aurora.exemplo.test", "0033001001", "Vila Aurora", "Rua das Palmeiras", "120",
+                    "Centro", "00100-001"),
+            company("900222330001", "Campo Sereno Alimentos S.A.", "Sereno", "ATIVA",
+                    "financeiro@sereno.exemplo.test", "0033002002", "Campo Sereno", "Avenida Central", "45",
+                    "Jardim", "00200-002"),
+            company("900333440001", "Porto Claro Transportes Ltda", "", "ATIVA", "", "0033003003",
+                    "Porto Claro", "Rodovia do Porto", "km 7", "", "00300-003"),
+            company("900444550001", "Serra Alta Comercio de Pecas Ltda", "Pecas Serra", "BAIXADA",
+                    "pecas@serraalta.exemplo.test", "", "Serra Alta", "Rua Nova", "", "Vila Alta", ""),
+            company("900555660002", "Lagoa Funda Servicos Ltda", "Lagoa Servicos", "ATIVA",
+                    "adm@lagoafunda.exemplo.test", "0033005005", "Lagoa Funda", "Travessa da Lagoa", "9",
+                    "Beira", "00500-005")};
+}
+
 QList<SimForm> demoForms()
 {
     QList<SimForm> forms;

@@ -16,6 +16,10 @@ QList<Json> demoDnc();
 // Extensions that start with a DID (the others have none).
 QMap<QString, SimExtensionDid> demoExtensionDids();
 QList<SimBreak> demoBreaks();
+// The company registry behind the CRM lookups; the first company's e-mail already has a CRM client.
+QList<SimCompany> demoCompanies();
+// The 12 digits followed by their two check digits.
+QString cnpjWithCheckDigits(const QString &twelveDigits);
 
 class CustomerGenerator
 {

@@ -14,6 +14,8 @@ const QString apiPrefix = QStringLiteral("/norvi-api");
 const QString controlPrefix = QStringLiteral("/control");
 // The player fetches recordings by address alone, so their key comes in the query.
 const QString recordingPath = QStringLiteral("/cchistory/recording");
+// The CRM's admin pages, which the console opens in the browser.
+const QString crmAdminPrefix = QStringLiteral("/whmcs/");
 
 // The body for the log, with passwords hidden.
 Json loggedBody(const QByteArray &body)
@@ -97,6 +99,7 @@ void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
     RestRequest request;
     request.method = QString::fromStdString(req.method);
     request.body = QByteArray::fromStdString(req.body);
+    request.host = QString::fromStdString(req.get_header_value("Host"));
     for (const auto &[name, value] : req.params)
         if (!request.query.contains(QString::fromStdString(name)))
             request.query.insert(QString::fromStdString(name), QString::fromStdString(value));
@@ -120,6 +123,9 @@ void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
     } else if (path.startsWith(controlPrefix + u'/')) {
         request.path = path.mid(controlPrefix.size());
         answer = onMain(m_control, request).value_or(RestAnswer::error(503, QStringLiteral("encerrando")));
+    } else if (path.startsWith(crmAdminPrefix)) {
+        request.path = path;
+        answer = onMain(m_api, request).value_or(RestAnswer::error(503, QStringLiteral("encerrando")));
     } else {
         answer = RestAnswer::error(
             404, QStringLiteral("Use /norvi-api para o backend e /control para o controle."));
@@ -140,6 +146,10 @@ void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
         return;
     }
     res.status = answer.status;
+    if (!answer.html.isEmpty()) {
+        res.set_content(answer.html.toStdString(), "text/html; charset=utf-8");
+        return;
+    }
     res.set_content(answer.body.dump(-1, ' ', false, Json::error_handler_t::replace),
                     "application/json; charset=utf-8");
 }

@@ -20,6 +20,7 @@ struct RestRequest
     QStringList args; // the captured segments, decoded
     QMap<QString, QString> query;
     QByteArray body;
+    QString host; // the Host header: how the client reached the simulator
 
     QString arg(int i) const { return args.value(i); }
     // The body as a JSON object; throws SimError(400) when it is not one.
@@ -33,6 +34,8 @@ struct RestAnswer
     int delayMs = 0; // waited on the HTTP thread before answering (a slow backend)
     // When set, the answer is this audio file instead of the JSON body (byte ranges honoured).
     std::shared_ptr<const SimRecording> recording;
+    // When set, the answer is this HTML page instead of the JSON body.
+    QByteArray html;
 
     static RestAnswer data(Json data)
     {

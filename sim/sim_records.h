@@ -67,6 +67,23 @@ struct SimBreak
     QString description;
 };
 
+// A company of the registry the backend looks CNPJs up in; made up, with right check digits.
+struct SimCompany
+{
+    QString cnpj; // 14 digits
+    QString razaoSocial;
+    QString nomeFantasia;
+    QString situacao;
+    QString email;
+    QString telefone;
+    QString cidade;
+    QString uf;
+    QString logradouro;
+    QString numero;
+    QString bairro;
+    QString cep;
+};
+
 struct SimCustomer
 {
     QString name;

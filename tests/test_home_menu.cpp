@@ -387,9 +387,10 @@ private slots:
                 labels.append(tile.toMap().value("label").toString());
         }
         QCOMPARE(labels.join('|'),
-                 QString::fromUtf8("Atendimento:|Histórico|Relatório|Info da chamada|Não Perturbe|"
-                                   "Configuração:|CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
-                                   "Atualizar app|Trocar agente"));
+                 QString::fromUtf8(
+                     "Atendimento:|Cadastro cliente|Histórico|Relatório|Info da chamada|Não Perturbe|"
+                     "Configuração:|CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
+                     "Atualizar app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);

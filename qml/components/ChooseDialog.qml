@@ -19,10 +19,25 @@ ModalDialog {
             required property int index
             width: ListView.view.width
             text: modelData
-            contentItem: PlainLabel {
-                text: option.text
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignVCenter
+            readonly property string glyph: dialog.request && dialog.request.params.glyph
+                                            ? dialog.request.params.glyph : ""
+            // An optional icon before every option (`glyph` in the request).
+            contentItem: Row {
+                spacing: 12
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: option.glyph !== ""
+                    glyph: option.glyph
+                    size: 20
+                    color: Theme.primary
+                }
+                PlainLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: option.availableWidth - (option.glyph !== "" ? 32 : 0)
+                    text: option.text
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
             Accessible.onPressAction: clicked()
             onClicked: dialog.request.resolve(index)

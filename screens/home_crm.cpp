@@ -1,0 +1,23 @@
+// The console's way into the customer registration.
+#include "customer_register_screen.h"
+#include "home_screen.h"
+#include "screen_stack.h"
+
+QCoro::Task<> HomeScreen::customerRegister()
+{
+    const auto alive = this->alive();
+    const std::optional<Json> choice = co_await resolveCampaign();
+    if (!alive || !choice) co_return;
+    if (!campaignFlagEnabled(*choice, "crm_enabled")) {
+        toast(QStringLiteral("CRM/WHMCS desativado nesta campanha."));
+        co_return;
+    }
+    // The call as it stands once the campaign is known: the choice may have waited for the agent.
+    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
+    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
+    std::optional<QString> cnpj;
+    if (m_call)
+        if (const Json *value = jsonPresent(m_call->fields, "CNPJ")) cnpj = jsonText(*value);
+    const std::optional<qint64> campaign = campaignChoiceId(*choice);
+    co_await openSide(new CustomerRegisterScreen(m_api, m_agent, callId, cnpj, phone, campaign));
+}

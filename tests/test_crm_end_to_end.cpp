@@ -1,0 +1,179 @@
+// Customer registration against the simulated call center: the application with its real pages
+// (offscreen) beside the real sim. The agent opens the screen for a campaign from the menu's
+// campaign choice, finds a company by e-mail, registers it, opens its admin page (the address the
+// browser is given is captured) and sends it a template; the sim then holds exactly that.
+#include "customer_register_screen.h"
+#include "home_screen.h"
+#include "norvi_app.h"
+#include "qml_warnings.h"
+#include "recording_actions.h"
+#include "routes.h"
+#include "sim_process.h"
+#include "splash_screen.h"
+#include "test_app.h"
+#include "test_support.h"
+
+#include <QFileInfo>
+#include <QQuickWindow>
+#include <QTest>
+#include <httplib.h>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kHost = 166; // 127.0.0.166
+
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+}
+
+template <typename T> T *waitForTop(NorviApp &app)
+{
+    T *found = nullptr;
+    waitUntil([&] { return (found = qobject_cast<T *>(app.stack()->top())) != nullptr; }, 10000);
+    return found;
+}
+
+// With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
+void shot(QQuickWindow *window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
+    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
+}
+
+} // namespace
+
+class TestCrmEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlWarnings> m_warnings;
+    SimProcess m_sim;
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
+        prepareQuickTests();
+        m_warnings = std::make_unique<QmlWarnings>();
+        SplashScreen::showMs() = 50;
+        HomeScreen::intervalScale() = 0.1;
+        QVERIFY2(m_sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")}),
+                 qPrintable(m_sim.output()));
+    }
+
+    void lookUpRegisterAndOpen()
+    {
+        TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
+        const AuthResult auth = AuthResult::fromJson(
+            m_sim
+                .api("POST", "/auth/login",
+                     {{"username", SimProcess::user}, {"password", SimProcess::password}})
+                .data());
+        m_sim.control("POST", "/login", {{"agent", "9001"}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return textOf(m_sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
+            5000));
+        NorviApp app(std::move(t.config), auth);
+        RecordingActions desktop;
+        app.start(true);
+        app.stack()->setDesktop(&desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QVERIFY(waitUntil([&] { return app.api() != nullptr; }));
+        app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
+        auto *home = waitForTop<HomeScreen>(app);
+        QVERIFY(home);
+
+        // No call: the agent picks the campaign; one with the CRM off is refused.
+        QString campaignName = QStringLiteral("Receptivo SAC");
+        QStringList asked;
+        int templateIndex = 1;
+        app.dialogs()->setScript([&](DialogRequest *r) {
+            const QVariantMap params = r->params();
+            asked << params.value("title").toString();
+            const QStringList options = params.value("options").toStringList();
+            if (params.value("title") == "Qual campanha?") r->resolve(int(options.indexOf(campaignName)));
+            if (params.value("title") == QString("Enviar email rápido")) r->resolve(templateIndex);
+        });
+        home->runMenuAction("openCustomerRegister");
+        QVERIFY(waitUntil(
+            [&] { return app.notices()->history().contains("CRM/WHMCS desativado nesta campanha."); }));
+        QCOMPARE(app.stack()->top(), home);
+        campaignName = QStringLiteral("Ativo Renovacao");
+        home->runMenuAction("openCustomerRegister");
+        auto *screen = waitForTop<CustomerRegisterScreen>(app);
+        QVERIFY(screen);
+        QCOMPARE(asked, (QStringList{"Qual campanha?", "Qual campanha?"}));
+
+        // A slow CRM fails the lookup with a time-out (shortened here) and shows no company.
+        app.api()->setCrmTimeout(std::chrono::milliseconds(400));
+        const SimAnswer slow = m_sim.control("POST", "/backend", {{"delay_ms", 1500}, {"path", "/crm"}});
+        QVERIFY2(slow.status == 200, slow.body.dump().c_str());
+        screen->setCnpj(QStringLiteral("90022233000188"));
+        screen->consultar();
+        QVERIFY(screen->busy());
+        QVERIFY(waitUntil([&] { return !screen->busy(); }));
+        QVERIFY2(screen->error().startsWith("Falha na consulta: "), qPrintable(screen->error()));
+        QVERIFY(!screen->hasDetail());
+        m_sim.control("DELETE", "/backend");
+        app.api()->setCrmTimeout(NorviApi::kCrmTimeout);
+
+        // Found by e-mail, picked, looked up: not a client yet.
+        screen->setMode("email");
+        screen->setSearchText("sereno");
+        screen->buscar();
+        QVERIFY(waitUntil([&] { return !screen->searching() && screen->matches().size() == 1; }));
+        screen->pickMatch(0);
+        QVERIFY(waitUntil([&] { return screen->hasDetail() && screen->runningOperations() == 0; }));
+        QCOMPARE(screen->error(), QString());
+        QCOMPARE(screen->companyTitle(), QString("Campo Sereno Alimentos S.A."));
+        QVERIFY(!screen->hasClient());
+
+        screen->cadastrar();
+        QVERIFY(waitUntil([&] { return screen->hasClient() && !screen->busy(); }));
+        const qint64 id = *screen->clientId();
+        QVERIFY(app.notices()->history().contains(
+            QString("Cliente #%1 cadastrado no WHMCS e vinculado à chamada.").arg(id)));
+
+        QTest::qWait(300);
+        shot(app.window(), "customer_register_sim");
+        screen->abrirWhmcs();
+        const QString link = m_sim.baseUrl() + QString("/whmcs/admin/clientssummary.php?userid=%1").arg(id);
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl(link)});
+        const QUrl base(m_sim.baseUrl());
+        httplib::Client web(base.host().toStdString(), base.port());
+        const auto page = web.Get(desktop.opened.value(0)
+                                      .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+                                      .toStdString()
+                                      .c_str());
+        QVERIFY(page && page->status == 200);
+        QVERIFY(QString::fromStdString(page->body).contains("Campo Sereno Alimentos S.A."));
+
+        screen->enviarEmail();
+        QVERIFY(waitUntil([&] { return app.notices()->text().startsWith("Email \""); }));
+        QCOMPARE(asked.last(), QString("Enviar email rápido"));
+
+        const Json held = m_sim.control("GET", "/collections").data();
+        const Json &client = held["crm_clients"].back();
+        QVERIFY(client["id"] == Json(id));
+        QCOMPARE(textOf(client["cnpj"]), QString("90022233000188"));
+        QCOMPARE(textOf(client["email"]), QString("financeiro@sereno.exemplo.test"));
+        QCOMPARE(textOf(client["phonenumber"]), QString("0033002002"));
+        QVERIFY(client["campaign"] == Json(12));
+        QVERIFY(!client.contains("callid"));
+        QCOMPARE(held["crm_emails"].size(), size_t(1));
+        QVERIFY(held["crm_emails"][0]["clientid"] == Json(id));
+        QCOMPARE(textOf(held["crm_emails"][0]["template"]), app.notices()->text().section('"', 1, 1));
+
+        screen->close();
+        QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
+        QTest::qWait(200);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+};
+
+NORVI_WINDOW_TEST_MAIN(TestCrmEndToEnd)
+#include "test_crm_end_to_end.moc"
