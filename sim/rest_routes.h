@@ -12,6 +12,7 @@ void addFollowUpRoutes(RestRouter &router, CallCenter &center);
 RestAnswer scheduleCallback(CallCenter &center, const QString &agent, const Json &body);
 void addAdminRoutes(RestRouter &router, CallCenter &center);
 void addHistoryRoutes(RestRouter &router, CallCenter &center);
+void addWhatsappRoutes(RestRouter &router, CallCenter &center);
 
 // Reads "agent"-style members that the console may send as text or number.
 QString memberText(const Json &object, const char *key);
