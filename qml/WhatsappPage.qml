@@ -22,6 +22,14 @@ Page {
         id: box
         property string caption
         property string shownText: box.displayText
+        // The item the screen has chosen, -1 for none: a drop-down would take the first item
+        // by itself when its list arrives.
+        property int chosen: -1
+        function showChosen() { box.currentIndex = box.chosen }
+        onChosenChanged: showChosen()
+        onCountChanged: showChosen()
+        onModelChanged: showChosen()
+        Component.onCompleted: showChosen()
         Layout.fillWidth: true
         textRole: "name"
         valueRole: "id"
@@ -108,7 +116,7 @@ Page {
                     objectName: "inboxBox"
                     caption: "Inbox (WhatsApp)"
                     model: page.screen.inboxes
-                    currentIndex: page.screen.inboxIndex
+                    chosen: page.screen.inboxIndex
                     onActivated: index => page.screen.selectInbox(index)
                 }
                 PlainLabel {
@@ -145,7 +153,6 @@ Page {
                     caption: "Resposta rapida"
                     model: page.screen.canned
                     // Only fills the message: it never shows a choice.
-                    currentIndex: -1
                     shownText: ""
                     onActivated: index => {
                         cannedBox.currentIndex = -1
@@ -187,7 +194,7 @@ Page {
                     objectName: "macroBox"
                     caption: "Macro (opcional)"
                     model: page.screen.macros
-                    currentIndex: page.screen.macroIndex
+                    chosen: page.screen.macroIndex
                     onActivated: index => page.screen.selectMacro(index)
                 }
             }

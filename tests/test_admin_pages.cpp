@@ -69,7 +69,7 @@ private slots:
         ConsoleWindow console(std::move(t.config));
         QVERIFY(console.open());
         QCOMPARE(tileLabels(console.home->menuSections()),
-                 (QStringList{"Atendimento: Histórico, Relatório, Info da chamada, Não Perturbe",
+                 (QStringList{"Atendimento: WhatsApp, Histórico, Relatório, Info da chamada, Não Perturbe",
                               "Configuração: CallerID / DID, Editar campanha",
                               "Sessão: Recuperar tab., Atualizar app, Trocar agente"}));
 
