@@ -124,6 +124,7 @@ Page {
                     Layout.fillWidth: true
                     visible: text !== ""
                     text: page.screen.staleNote
+                    topPadding: 4
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
-constexpr int kHost = 166; // 127.0.0.166: this program's own address, for the fixed ECCP port
+constexpr int kHost = 186; // 127.0.0.186: this program's own address, for the fixed ECCP port
 
 QStringList namesOf(const Json &list, const char *key)
 {

@@ -20,12 +20,19 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kHost = 167; // 127.0.0.167
+constexpr int kHost = 187; // 127.0.0.187
 
 QString textOf(const Json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>())
                              : QString::fromStdString(value.dump());
+}
+
+// With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
+void shot(QQuickWindow *window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
+    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
 }
 
 template <typename T> T *waitForTop(NorviApp &app)
@@ -90,6 +97,8 @@ private slots:
         QCOMPARE(screen->phone(), textOf(call["phone"]));
         QVERIFY(!screen->cannedResponses().isEmpty());
         screen->chooseCanned(0);
+        QTest::qWait(500); // drawn, for the picture
+        shot(app.window(), "whatsapp_sim");
         const QString message = screen->message();
         QVERIFY(!message.isEmpty());
         screen->send();
@@ -118,6 +127,8 @@ private slots:
         QCOMPARE(screen->inboxList().size(), 2);
         screen->selectInbox(0);
         QCOMPARE(screen->selectedInbox(), std::optional<qint64>(3));
+        QTest::qWait(500);
+        shot(app.window(), "whatsapp_sim_saved");
         screen->setMessage(QStringLiteral("Retorno pelo chat"));
         QCOMPARE(m_sim.control("DELETE", "/backend").status, 200);
         screen->send();
