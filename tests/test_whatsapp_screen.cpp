@@ -384,6 +384,28 @@ private slots:
         QVERIFY(w.cache().endsWith(R"("canned":[],"macros":[]})"));
     }
 
+    void cacheThatCannotBeStored_data()
+    {
+        QTest::addColumn<QByteArray>("inboxes");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("lists shown: silent") << QByteArray(kTwoInboxes) << false;
+        QTest::newRow("nothing shown: told") << QByteArray("[]") << true;
+    }
+    void cacheThatCannotBeStored()
+    {
+        QFETCH(QByteArray, inboxes);
+        QFETCH(bool, told);
+        Whatsapp w;
+        w.backend.on("GET", kInboxes, listOf("inboxes", inboxes.constData()));
+        w.t.store->failingWrites = {SettingsKey::waCache};
+        w.open();
+        const QString error = w.screen->action()->error();
+        QVERIFY2(told ? error.startsWith("Falha ao carregar: ") && error.size() > 19 : error.isEmpty(),
+                 qPrintable(error));
+        QVERIFY(w.screen->staleNote().isEmpty());
+        QCOMPARE(w.screen->disabledHere(), false);
+    }
+
     void cannedResponseNeverOverwritesUnasked_data()
     {
         QTest::addColumn<QString>("typed");
