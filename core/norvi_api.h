@@ -11,6 +11,7 @@
 #include "http_answer.h"
 #include "json_text.h"
 #include "models.h"
+#include "wa_records.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -150,6 +151,18 @@ public:
     QCoro::Task<> setRamalDid(QString extension, QString did);
     QCoro::Task<> clearRamalDid(QString extension);
 
+    // ---- WhatsApp sender (norvi_api_whatsapp.cpp) ----
+    // "?campaign_id=<id>" for a campaign id of 1 or more, else empty: the lists of every campaign.
+    static QString waQ(std::optional<qint64> campaign);
+    QCoro::Task<QList<WaInbox>> getWaInboxes(std::optional<qint64> campaign);
+    QCoro::Task<QList<WaCanned>> getWaCanned(std::optional<qint64> campaign);
+    QCoro::Task<QList<IdName>> getWaMacros(std::optional<qint64> campaign);
+    // `name` only when present and not empty, `macro_id` and `campaign_id` only when above 0.
+    // The answer's "link" (or its data's), which the backend may give for the conversation.
+    QCoro::Task<std::optional<QString>> sendWhatsapp(std::optional<qint64> campaign, qint64 inboxId,
+                                                     std::optional<qint64> macroId, QString message,
+                                                     std::optional<QString> name, QString phone);
+
     // ---- CRM: company lookup, client registration, e-mail templates (norvi_api_crm.cpp) ----
     // Every CRM operation, request and answer, must end within this.
     static constexpr std::chrono::milliseconds kCrmTimeout{60000};
@@ -171,8 +184,6 @@ public:
     // POST. The result object ("ok", "error").
     QCoro::Task<Json> crmSendEmail(QString agent, qint64 clientId, QString templateName,
                                    std::optional<qint64> campaign);
-
-    // ---- WhatsApp operations ----
 
 private:
     QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);

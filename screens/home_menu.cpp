@@ -28,7 +28,8 @@ QVariantList HomeScreen::menuSections() const
     // A tile appears with the screen it opens; sections without tiles are left out.
     QVariantList sections;
     sections.append(section(QStringLiteral("Atendimento"),
-                            {tile("openCustomerRegister", QStringLiteral("Cadastro cliente"), "\ue7fe"),
+                            {tile("whatsapp", QStringLiteral("WhatsApp"), "\ue0ca"),
+                             tile("openCustomerRegister", QStringLiteral("Cadastro cliente"), "\ue7fe"),
                              tile("history", QStringLiteral("Histórico"), "\ue889"),
                              tile("report", QStringLiteral("Relatório"), "\ue24b"),
                              tile("callInfo", QStringLiteral("Info da chamada"), "\ue88e"),
@@ -56,7 +57,9 @@ QCoro::Task<> HomeScreen::menuSheet()
 void HomeScreen::runMenuAction(const QString &action)
 {
     if (!isShown() || m_busy) return;
-    if (action == QLatin1String("callInfo"))
+    if (action == QLatin1String("whatsapp"))
+        openWhatsapp();
+    else if (action == QLatin1String("callInfo"))
         openCallInfo();
     else if (action == QLatin1String("recoverPending"))
         run(checkPending(true));

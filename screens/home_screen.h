@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE void openCallInfo();
     // The current call as the screens above the console may watch it.
     const CallWatch &callWatch() const { return m_callWatch; }
+    // The WhatsApp sender, for the chosen campaign when WhatsApp is on there.
+    Q_INVOKABLE void openWhatsapp();
     // Administration screens, pushed above the console.
     void openDnc();
     void openRamalDid();
@@ -225,6 +227,7 @@ private:
     QCoro::Task<> restoreDraft(qint64 callId);
     QCoro::Task<> openDetails();
     QCoro::Task<> openSide(Screen *screen);
+    QCoro::Task<> whatsappForCampaign();
     QCoro::Task<> logOutOfCallCenter();
 
     QTimer m_perfTimer;

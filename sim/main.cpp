@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
     addFollowUpRoutes(api, center);
     addAdminRoutes(api, center);
     addHistoryRoutes(api, center);
+    addWhatsappRoutes(api, center);
     addCrmRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);

@@ -12,6 +12,7 @@ void addFollowUpRoutes(RestRouter &router, CallCenter &center);
 RestAnswer scheduleCallback(CallCenter &center, const QString &agent, const Json &body);
 void addAdminRoutes(RestRouter &router, CallCenter &center);
 void addHistoryRoutes(RestRouter &router, CallCenter &center);
+void addWhatsappRoutes(RestRouter &router, CallCenter &center);
 // GET and POST /crm (company lookups, CRM clients, e-mail templates) and the CRM's admin page.
 void addCrmRoutes(RestRouter &router, CallCenter &center);
 

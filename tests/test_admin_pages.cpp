@@ -68,11 +68,11 @@ private slots:
         TestConfig t = TestConfig::configured(backend.baseUrl());
         ConsoleWindow console(std::move(t.config));
         QVERIFY(console.open());
-        QCOMPARE(
-            tileLabels(console.home->menuSections()),
-            (QStringList{"Atendimento: Cadastro cliente, Histórico, Relatório, Info da chamada, Não Perturbe",
-                         "Configuração: CallerID / DID, Editar campanha",
-                         "Sessão: Recuperar tab., Atualizar app, Trocar agente"}));
+        QCOMPARE(tileLabels(console.home->menuSections()),
+                 (QStringList{"Atendimento: WhatsApp, Cadastro cliente, Histórico, Relatório, Info da "
+                              "chamada, Não Perturbe",
+                              "Configuração: CallerID / DID, Editar campanha",
+                              "Sessão: Recuperar tab., Atualizar app, Trocar agente"}));
 
         // Without an extension the DID screen does not open.
         AuthResult auth;

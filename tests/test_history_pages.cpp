@@ -74,7 +74,7 @@ private slots:
         QStringList labels;
         for (const QVariant &tile : first.value("tiles").toList())
             labels << tile.toMap().value("label").toString();
-        QCOMPARE(labels.mid(0, 3), QStringList({"Cadastro cliente", "Histórico", "Relatório"}));
+        QCOMPARE(labels.mid(0, 3), QStringList({"WhatsApp", "Cadastro cliente", "Histórico"}));
 
         console.home->openHistory();
         auto *history = qobject_cast<HistoryScreen *>(console.app.stack()->top());

@@ -338,6 +338,66 @@ private slots:
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
     }
 
+    void whatsappOpensOnlyWhereItIsOn_data()
+    {
+        QTest::addColumn<QByteArray>("callFields"); // empty: no call
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QVariant>("answer"); // to "Qual campanha?"
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QByteArray>("inboxes"); // what the opened screen asks; empty: not opened
+        QTest::newRow("call with WhatsApp off, nobody asked")
+            << QByteArray(R"("whatsapp_enabled":false)") << QByteArray(kTwoCampaigns) << QVariant()
+            << "WhatsApp desativado nesta campanha." << QByteArray();
+        QTest::newRow("call with WhatsApp on")
+            << QByteArray(R"("whatsapp_enabled":true)") << QByteArray(kTwoCampaigns) << QVariant() << ""
+            << QByteArray("/norvi-api/whatsapp/inboxes?campaign_id=3");
+        QTest::newRow("one campaign without the flag")
+            << QByteArray() << QByteArray(R"([{"id":"7","name":"Unica"}])") << QVariant() << ""
+            << QByteArray("/norvi-api/whatsapp/inboxes?campaign_id=7");
+        QTest::newRow("picked campaign with WhatsApp off")
+            << QByteArray() << QByteArray(kTwoCampaigns) << QVariant(0)
+            << "WhatsApp desativado nesta campanha." << QByteArray();
+        QTest::newRow("picked campaign with a null name")
+            << QByteArray() << QByteArray(kTwoCampaigns) << QVariant(1) << ""
+            << QByteArray("/norvi-api/whatsapp/inboxes?campaign_id=9");
+        // The choice dismissed: nothing is disabled, so nothing is said.
+        QTest::newRow("choice dismissed")
+            << QByteArray() << QByteArray(kTwoCampaigns) << QVariant() << "" << QByteArray();
+        QTest::newRow("no campaign") << QByteArray() << QByteArray("[]") << QVariant()
+                                     << "Nenhuma campanha vinculada ao agente." << QByteArray();
+    }
+    void whatsappOpensOnlyWhereItIsOn()
+    {
+        QFETCH(QByteArray, callFields);
+        QFETCH(QByteArray, list);
+        QFETCH(QVariant, answer);
+        QFETCH(QString, notice);
+        QFETCH(QByteArray, inboxes);
+        Console c;
+        c.backend.on("GET", kMyCampaigns, campaigns(list.constData()));
+        c.open();
+        if (!callFields.isEmpty()) {
+            c.backend.on(
+                "GET", kLive + "/currentcall",
+                ScriptedAnswer::json(callOf((callFields + R"(, "contact_name":"Ana")").constData())));
+            QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        }
+        c.answer(answer);
+        c.home->runMenuAction("whatsapp");
+        if (inboxes.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(c.stack.top(), c.home);
+            QCOMPARE(c.backend.count("GET", "/norvi-api/whatsapp/inboxes"), 0);
+        } else {
+            QVERIFY(waitUntil([&] { return c.backend.count("GET", "/norvi-api/whatsapp/inboxes") == 1; }));
+            QCOMPARE(c.stack.top()->page(), QString("WhatsappPage"));
+            QCOMPARE(c.backend.requests("GET", "/norvi-api/whatsapp/inboxes")[0].target, inboxes);
+            QCOMPARE(c.stack.top()->property("phone").toString(),
+                     callFields.isEmpty() ? QString() : QString("11955550101"));
+        }
+        QCOMPARE(c.lastNotice(), notice);
+    }
+
     void menuRunsTheChosenTile_data()
     {
         QTest::addColumn<QVariant>("answer");
@@ -365,6 +425,8 @@ private slots:
                                  << "HistoryPage";
         QTest::newRow("report") << QVariant("report") << ""
                                 << "AgentReportPage";
+        QTest::newRow("whatsapp for the only campaign") << QVariant("whatsapp") << ""
+                                                        << "WhatsappPage";
     }
     void menuRunsTheChosenTile()
     {
@@ -374,6 +436,7 @@ private slots:
         Console c;
         c.backend.on("GET", "/apk/norvi_callcenter_update.json",
                      ScriptedAnswer::json(Json::parse(R"({"build":57})")));
+        c.backend.on("GET", kMyCampaigns, campaigns(R"([{"id":7,"name":"Unica"}])"));
         c.open();
         QVERIFY(waitUntil([&] { return c.backend.count("GET", kLive + "/pendingtab") == 1; }));
         c.answer(answer);
@@ -386,11 +449,12 @@ private slots:
             for (const QVariant &tile : section.toMap().value("tiles").toList())
                 labels.append(tile.toMap().value("label").toString());
         }
-        QCOMPARE(labels.join('|'),
-                 QString::fromUtf8(
-                     "Atendimento:|Cadastro cliente|Histórico|Relatório|Info da chamada|Não Perturbe|"
-                     "Configuração:|CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
-                     "Atualizar app|Trocar agente"));
+        QCOMPARE(
+            labels.join('|'),
+            QString::fromUtf8(
+                "Atendimento:|WhatsApp|Cadastro cliente|Histórico|Relatório|Info da chamada|Não Perturbe|"
+                "Configuração:|CallerID / DID|Editar campanha|Sessão:|Recuperar tab.|"
+                "Atualizar app|Trocar agente"));
         if (!notice.isEmpty()) QVERIFY(waitUntil([&] { return c.lastNotice() == notice; }));
         if (page != "HomePage") QVERIFY(waitUntil([&] { return c.stack.top()->page() == page; }));
         QTest::qWait(50);

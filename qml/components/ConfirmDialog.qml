@@ -19,6 +19,7 @@ ModalDialog {
             flat: true
             // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
+            Accessible.name: text
             Accessible.onPressAction: clicked()
         }
         Button {
@@ -27,6 +28,7 @@ ModalDialog {
             highlighted: !!(dialog.request && dialog.request.params.danger)
             Material.accent: highlighted ? Theme.error : Theme.primary
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+            Accessible.name: text
             Accessible.onPressAction: clicked()
         }
     }
