@@ -182,10 +182,11 @@ void BM_ChromiumStaticPage(benchmark::State &state)
         browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer since;
         since.start();
-        browser.start(chromium,
-                      {QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
-                       QStringLiteral("--user-data-dir=") + profile.path(),
-                       QStringLiteral("--window-size=430,800"), QStringLiteral("--app=file://") + page});
+        browser.start(chromium, {QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+                                 QStringLiteral("--user-data-dir=") + profile.path(),
+                                 QStringLiteral("--window-size=430,800"),
+                                 QStringLiteral("--disable-features=Translate"),
+                                 QStringLiteral("--app=file://") + page});
         const double mapped = waitMapped(desktop, QStringLiteral("NORVI RADAVAZORO"), since);
         if (mapped < 0) {
             state.SkipWithError("no browser window");

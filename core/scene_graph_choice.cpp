@@ -2,12 +2,18 @@
 
 #include <QCoreApplication>
 #include <QCoroProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtGlobal>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +57,46 @@ QString rendererNameInThisProcess()
     return result;
 #endif
 }
+
+#ifndef Q_OS_WIN
+QString rememberedPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/renderer-probe.txt");
+}
+
+// The renderer's name as the last probe gave it (not a secret); none when never probed.
+std::optional<QString> rememberedRendererName()
+{
+    QFile file(rememberedPath());
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(file.read(4096)).trimmed();
+}
+
+void rememberRendererName(const QString &name)
+{
+    QDir().mkpath(QFileInfo(rememberedPath()).path());
+    QSaveFile file(rememberedPath());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(name.toUtf8());
+        file.commit();
+    }
+}
+
+QProcess *startProbe()
+{
+    auto *probe = new QProcess;
+    probe->setProcessChannelMode(QProcess::SeparateChannels);
+    probe->setStandardErrorFile(QProcess::nullDevice());
+    probe->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProbeRendererArgument)});
+    return probe;
+}
+
+QString probeAnswer(QProcess &probe)
+{
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+#endif
 
 void applySceneGraph(SceneGraph graph)
 {
@@ -116,9 +162,21 @@ SceneGraphSetup::SceneGraphSetup()
 #ifdef Q_OS_WIN
     m_decided = chooseSceneGraph({}, rendererNameInThisProcess()); // DXGI makes no device: cheap
 #else
-    m_probe = std::make_unique<QProcess>();
-    m_probe->setProcessChannelMode(QProcess::SeparateChannels);
-    m_probe->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProbeRendererArgument)});
+    // The probe costs a few tenths of a second: the answer of the last run decides at once and a
+    // later probe refreshes it for the next start. Only the first start waits for one.
+    if (const std::optional<QString> remembered = rememberedRendererName()) {
+        m_decided = chooseSceneGraph({}, *remembered);
+        QTimer::singleShot(std::chrono::seconds(20), qApp, [] {
+            auto *probe = startProbe();
+            probe->setParent(qApp);
+            QObject::connect(probe, &QProcess::finished, probe, [probe](int, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit) rememberRendererName(probeAnswer(*probe));
+                probe->deleteLater();
+            });
+        });
+        return;
+    }
+    m_probe.reset(startProbe());
 #endif
 }
 
@@ -136,8 +194,10 @@ QCoro::Task<SceneGraph> SceneGraphSetup::apply()
         // A probe that fails or hangs keeps the hardware path, the default of Qt itself.
         QString name;
         const bool finished = co_await qCoro(*m_probe).waitForFinished(std::chrono::seconds(3));
-        if (finished && m_probe->exitStatus() == QProcess::NormalExit)
-            name = QString::fromUtf8(m_probe->readAllStandardOutput()).trimmed();
+        if (finished && m_probe->exitStatus() == QProcess::NormalExit) {
+            name = probeAnswer(*m_probe);
+            rememberRendererName(name);
+        }
         m_decided = chooseSceneGraph({}, name);
     }
     applySceneGraph(*m_decided);
