@@ -16,6 +16,14 @@ const Json *failureMessage(const Json &decoded, const char *key)
     return jsonPresent(*failure, "message");
 }
 
+// A blank message would leave the agent with a failure and no reason: it counts as absent.
+void throwIfMessage(const Json *message)
+{
+    if (!message) return;
+    const QString text = jsonText(*message);
+    if (!text.trimmed().isEmpty()) throw ApiException(text);
+}
+
 } // namespace
 
 QString restBodyText(const HttpAnswer &answer, bool *ok)
@@ -54,9 +62,9 @@ Json restDecode(const HttpAnswer &answer)
     const bool okFalse = ok && ok->is_boolean() && !ok->get<bool>();
     if (answer.status <= 399 && !okFalse) return value;
 
-    if (const Json *error = jsonPresent(value, "error")) throw ApiException(jsonText(*error));
+    throwIfMessage(jsonPresent(value, "error"));
     for (const char *key : {"response", "result"})
-        if (const Json *message = failureMessage(value, key)) throw ApiException(jsonText(*message));
+        throwIfMessage(failureMessage(value, key));
     throw ApiException(QStringLiteral("Erro HTTP ") + QString::number(answer.status));
 }
 

@@ -153,6 +153,12 @@ private slots:
         QTest::newRow("failure message null")
             << 404 << QByteArray(R"({"result":{"failure":{"message":null}}})") << json
             << QString("Erro HTTP 404");
+        QTest::newRow("blank error falls through")
+            << 400 << QByteArray(R"({"error":" ","result":{"failure":{"message":"B"}}})") << json
+            << QString("B");
+        QTest::newRow("empty texts everywhere")
+            << 400 << QByteArray(R"({"error":"","response":{"failure":{"message":""}}})") << json
+            << QString("Erro HTTP 400");
         QTest::newRow("404 empty object") << 404 << QByteArray("{}") << json << QString("Erro HTTP 404");
         QTest::newRow("html") << 200 << QByteArray("<html>oi</html>") << QByteArray("text/html")
                               << QString("Resposta invalida do servidor (HTTP 200)");
