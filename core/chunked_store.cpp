@@ -1,31 +1,13 @@
 #include "chunked_store.h"
 
-#include "json_text.h"
+#include "chunk_header.h"
 
 #include <QCryptographicHash>
 
-// The entry under the key itself holds either the plain value or a header naming the chunks:
-//   "\x01norvi-chunks:<count>:<sha256 of the whole UTF-8 value>"
-// The digest makes a partial or mixed chunk set read as missing, never as a truncated value.
+// The entry under the key itself holds either the plain value or a header naming the chunks
+// (ChunkHeader). The digest makes a partial or mixed chunk set read as missing, never as a
+// truncated value.
 namespace {
-
-const QString kHeaderPrefix = QStringLiteral("\x01norvi-chunks:");
-
-struct Header
-{
-    int count = 0;
-    QByteArray digest;
-};
-
-std::optional<Header> parseHeader(const QString &text)
-{
-    if (!text.startsWith(kHeaderPrefix)) return std::nullopt;
-    const QStringList parts = text.mid(kHeaderPrefix.size()).split(u':');
-    if (parts.size() != 2) return Header{}; // a damaged header: nothing readable
-    const auto count = parseInteger(parts[0]);
-    if (!count || *count <= 0 || *count > 100000) return Header{};
-    return Header{int(*count), parts[1].toLatin1()};
-}
 
 QByteArray digestOf(const QByteArray &bytes)
 {
@@ -45,7 +27,7 @@ QCoro::Task<std::optional<QString>> ChunkedStore::read(QString key)
 {
     const std::optional<QString> head = co_await m_inner->read(key);
     if (!head) co_return std::nullopt;
-    const std::optional<Header> header = parseHeader(*head);
+    const std::optional<ChunkHeader> header = ChunkHeader::parse(*head);
     if (!header) co_return head;
     if (header->count == 0) co_return std::nullopt;
 
@@ -64,7 +46,7 @@ QCoro::Task<int> ChunkedStore::storedChunkCount(const QString &key)
 {
     const std::optional<QString> head = co_await m_inner->read(key);
     if (!head) co_return 0;
-    const std::optional<Header> header = parseHeader(*head);
+    const std::optional<ChunkHeader> header = ChunkHeader::parse(*head);
     co_return header ? header->count : 0;
 }
 
@@ -78,7 +60,7 @@ QCoro::Task<> ChunkedStore::write(QString key, QString value)
 {
     const int previous = co_await storedChunkCount(key);
     const QByteArray bytes = value.toUtf8();
-    if (bytes.size() <= kChunkBytes && !value.startsWith(kHeaderPrefix)) {
+    if (bytes.size() <= kChunkBytes && !ChunkHeader::looksLikeHeader(value)) {
         co_await m_inner->write(key, value);
         co_await removeChunks(key, 0, previous);
         co_return;
@@ -88,8 +70,9 @@ QCoro::Task<> ChunkedStore::write(QString key, QString value)
     for (int i = 0; i < count; ++i)
         co_await m_inner->write(chunkKey(key, i),
                                 QString::fromLatin1(encoded.mid(qsizetype(i) * kChunkBytes, kChunkBytes)));
-    co_await m_inner->write(key, kHeaderPrefix + QString::number(count) + u':' +
-                                     QString::fromLatin1(digestOf(bytes)));
+    // Built before the co_await: g++ 12 mishandles a braced temporary inside the awaited expression.
+    const QString header = ChunkHeader{count, digestOf(bytes)}.text();
+    co_await m_inner->write(key, header);
     co_await removeChunks(key, count, previous);
 }
 

@@ -2,6 +2,8 @@
 // endpoint, which reaches the CRM and the company registry on the console's behalf.
 #include "norvi_api.h"
 
+#include "crm_answers.h"
+
 namespace {
 
 // As a URI component: only letters, digits and - _ . ! ~ * ' ( ) stay as they are.
@@ -49,15 +51,7 @@ QCoro::Task<QList<Json>> NorviApi::crmConsulta(QString agent, QString tipo, QStr
     if (callId) params["callid"] = *callId;
     const QString action = QStringLiteral("cnpj_consulta");
     const Json result = co_await crm(action, agent, campaign, std::move(params));
-    QList<Json> matches;
-    const Json *list = jsonPresent(result, "matches");
-    if (!list) co_return matches;
-    if (!list->is_array()) throw DecodeError("resposta do servidor em formato inesperado");
-    for (const Json &match : *list) {
-        if (!match.is_object()) throw DecodeError("resposta do servidor em formato inesperado");
-        matches.append(match);
-    }
-    co_return matches;
+    co_return crmMatches(result);
 }
 
 QCoro::Task<Json> NorviApi::crmCnpjDetalhe(QString agent, QString cnpj, std::optional<qint64> campaign)
@@ -93,13 +87,7 @@ QCoro::Task<QStringList> NorviApi::crmTemplates(QString agent, std::optional<qin
 {
     const QString action = QStringLiteral("templates");
     const Json result = co_await crm(action, agent, campaign, Json::object());
-    QStringList names;
-    const Json *list = jsonPresent(result, "templates");
-    if (!list) co_return names;
-    if (!list->is_array()) throw DecodeError("resposta do servidor em formato inesperado");
-    for (const Json &name : *list)
-        names.append(jsonText(name));
-    co_return names;
+    co_return crmTemplateNames(result);
 }
 
 QCoro::Task<Json> NorviApi::crmSendEmail(QString agent, qint64 clientId, QString templateName,

@@ -2,6 +2,18 @@
 // canned responses, macros) and the message itself. The backend talks to the messaging service.
 #include "norvi_api.h"
 
+namespace {
+
+template <class Record> QList<Record> records(const Json &list)
+{
+    QList<Record> decoded;
+    for (const Json &item : list)
+        decoded.append(Record::fromJson(item));
+    return decoded;
+}
+
+} // namespace
+
 QString NorviApi::waQ(std::optional<qint64> campaign)
 {
     if (!campaign || *campaign < 1) return {};
@@ -12,30 +24,21 @@ QCoro::Task<QList<WaInbox>> NorviApi::getWaInboxes(std::optional<qint64> campaig
 {
     const QString path = QStringLiteral("/whatsapp/inboxes") + waQ(campaign);
     const Json answer = co_await get(path);
-    QList<WaInbox> inboxes;
-    for (const Json &item : listPayload(answer, "inboxes"))
-        inboxes.append(WaInbox::fromJson(item));
-    co_return inboxes;
+    co_return records<WaInbox>(listPayload(answer, "inboxes"));
 }
 
 QCoro::Task<QList<WaCanned>> NorviApi::getWaCanned(std::optional<qint64> campaign)
 {
     const QString path = QStringLiteral("/whatsapp/canned") + waQ(campaign);
     const Json answer = co_await get(path);
-    QList<WaCanned> canned;
-    for (const Json &item : listPayload(answer, "canned"))
-        canned.append(WaCanned::fromJson(item));
-    co_return canned;
+    co_return records<WaCanned>(listPayload(answer, "canned"));
 }
 
 QCoro::Task<QList<IdName>> NorviApi::getWaMacros(std::optional<qint64> campaign)
 {
     const QString path = QStringLiteral("/whatsapp/macros") + waQ(campaign);
     const Json answer = co_await get(path);
-    QList<IdName> macros;
-    for (const Json &item : listPayload(answer, "macros"))
-        macros.append(IdName::fromJson(item));
-    co_return macros;
+    co_return records<IdName>(listPayload(answer, "macros"));
 }
 
 QCoro::Task<std::optional<QString>> NorviApi::sendWhatsapp(std::optional<qint64> campaign, qint64 inboxId,

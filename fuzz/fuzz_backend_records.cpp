@@ -2,8 +2,14 @@
 // of a list. A decoder gives a record or fails with DecodeError; the same bytes give the same
 // record; the stored session and the stored id-name pairs read back as they were written.
 #include "break_type.h"
+#include "call_info_item.h"
+#include "crm_answers.h"
+#include "dnc_entry.h"
 #include "form_field.h"
+#include "history_entry.h"
 #include "models.h"
+#include "report_view.h"
+#include "wa_records.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -24,6 +30,51 @@ bool sameCall(const CurrentCall &a, const CurrentCall &b)
            a.contactName == b.contactName && a.campaign == b.campaign &&
            a.whatsappEnabled == b.whatsappEnabled && a.crmEnabled == b.crmEnabled && a.fields == b.fields &&
            a.callType == b.callType;
+}
+
+bool sameHistory(const HistoryEntry &a, const HistoryEntry &b)
+{
+    return a.id == b.id && a.phone == b.phone && a.status == b.status && a.campaign == b.campaign &&
+           a.start == b.start && a.duration == b.duration && a.hasRecording == b.hasRecording &&
+           a.fields == b.fields;
+}
+
+// Records of the follow-up, history, report, administration, WhatsApp and CRM screens.
+void decodeScreenRecords(const Json &value, const Json &again)
+{
+    require(CallInfoItem::fromJson(again) == CallInfoItem::fromJson(value));
+    const DncEntry dnc = DncEntry::fromJson(value);
+    require(DncEntry::fromJson(again) == dnc);
+    require(dnc.status == dnc.status.toUpper());
+
+    const HistoryEntry call = HistoryEntry::fromJson(value);
+    require(sameHistory(HistoryEntry::fromJson(again), call));
+    require(!call.title().isEmpty());
+    require(call.fieldLines().size() == qsizetype(call.fields.size()));
+    (void)call.subtitle();
+
+    const ReportView report = ReportView::fromJson(value);
+    require(ReportView::fromJson(again).toVariant() == report.toVariant());
+    for (const auto *section : {&report.breaks, &report.statuses, &report.options})
+        for (const ReportLine &line : *section)
+            require(line.share >= 0 && line.share <= 1);
+
+    const WaInbox inbox = WaInbox::fromJson(value);
+    require(WaInbox::fromJson(again) == inbox);
+    require(WaInbox::fromJson(parseJsonBytes(jsonBytes(inbox.toJson()))) == inbox);
+    const WaCanned canned = WaCanned::fromJson(value);
+    require(WaCanned::fromJson(again) == canned);
+    require(WaCanned::fromJson(parseJsonBytes(jsonBytes(canned.toJson()))) == canned);
+
+    try {
+        for (const Json &match : crmMatches(value))
+            require(match.is_object());
+    } catch (const DecodeError &) {
+    }
+    try {
+        require(crmTemplateNames(again) == crmTemplateNames(value));
+    } catch (const DecodeError &) {
+    }
 }
 
 // `again` is the same value decoded from the same bytes a second time.
@@ -53,6 +104,8 @@ void decodeEach(const Json &value, const Json &again)
     const BreakType pauseAgain = BreakType::fromJson(again);
     require(pause.id == pauseAgain.id && pause.name == pauseAgain.name &&
             pause.description == pauseAgain.description);
+
+    decodeScreenRecords(value, again);
 }
 
 } // namespace

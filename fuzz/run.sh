@@ -16,6 +16,7 @@ table=(
     "fuzz_backend_records corpus_backend_records backend_records.dict 30"
     "fuzz_rest_decode corpus_rest_decode rest_decode.dict 30"
     "fuzz_stored_settings corpus_stored_settings stored_settings.dict 30"
+    "fuzz_sim_requests corpus_sim_requests sim_requests.dict 30"
 )
 targets=()
 for row in "${table[@]}"; do targets+=("${row%% *}"); done

@@ -83,7 +83,7 @@ void CallCenter::emitEvent(const QString &name, const QList<QPair<QString, QStri
     QString body;
     for (const auto &[key, value] : fields)
         body += u'<' + key + u'>' + value.toHtmlEscaped() + QStringLiteral("</") + key + u'>';
-    emit event(QStringLiteral("<event><%1>%2</%1></event>").arg(name, body));
+    emit engineEvent(QStringLiteral("<event><%1>%2</%1></event>").arg(name, body));
 }
 
 QString CallCenter::nextChannel(const QString &prefix)

@@ -114,7 +114,7 @@ public:
 
 signals:
     // An unsolicited engine document (without the XML declaration), for every ECCP client.
-    void event(const QString &document);
+    void engineEvent(const QString &document);
 
 private:
     SimAgent &agentFor(const QString &number);

@@ -65,7 +65,7 @@ EccpEngine::EccpEngine(CallCenter &center, RequestLog &log, QObject *parent)
     : QObject(parent), m_center(center), m_log(log)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &EccpEngine::onConnection);
-    connect(&m_center, &CallCenter::event, this, &EccpEngine::broadcast);
+    connect(&m_center, &CallCenter::engineEvent, this, &EccpEngine::broadcast);
 }
 
 bool EccpEngine::listen(const QString &host)

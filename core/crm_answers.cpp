@@ -1,0 +1,36 @@
+#include "crm_answers.h"
+
+#include "models.h"
+
+namespace {
+
+const Json *presentList(const Json &result, const char *member)
+{
+    const Json *list = jsonPresent(result, member);
+    if (list && !list->is_array()) throw DecodeError("resposta do servidor em formato inesperado");
+    return list;
+}
+
+} // namespace
+
+QList<Json> crmMatches(const Json &result)
+{
+    QList<Json> matches;
+    const Json *list = presentList(result, "matches");
+    if (!list) return matches;
+    for (const Json &match : *list) {
+        if (!match.is_object()) throw DecodeError("resposta do servidor em formato inesperado");
+        matches.append(match);
+    }
+    return matches;
+}
+
+QStringList crmTemplateNames(const Json &result)
+{
+    QStringList names;
+    const Json *list = presentList(result, "templates");
+    if (!list) return names;
+    for (const Json &name : *list)
+        names.append(jsonText(name));
+    return names;
+}
