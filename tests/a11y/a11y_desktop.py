@@ -1,0 +1,131 @@
+"""Driving the real console as an agent would, on a private X display beside the simulator:
+through the accessibility bridge (AT-SPI, what a screen reader reads) and the keyboard. Shared by
+the accessibility test and the shift soak; run inside a session bus with an unlocked keyring.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import pyatspi
+
+
+def wait_for(condition, seconds=20.0, step=0.2):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except Exception:  # a node can vanish while it is read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(step)
+
+
+def control(base, method, path, body=None):
+    """A request to the simulator's control endpoint at `base`; its JSON answer."""
+    data = json.dumps(body).encode() if body is not None else None
+    request = urllib.request.Request(base + "/control" + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.loads(answer.read().decode() or "{}")
+
+
+class Desktop:
+    """A private X display with the simulator on host:port and the console beside it."""
+
+    def __init__(self, console, sim, host, port):
+        self.base = "http://%s:%d" % (host, port)
+        self.home = tempfile.mkdtemp(prefix="norvi-a11y-")
+        self.display = None
+        self.procs = []
+        for n in range(140, 180):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+                self.display = ":%d" % n
+                break
+        self.xvfb = self.start(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
+        self.sim = self.start([sim, "--host", host, "--http-port", str(port), "--no-generator",
+                               "--pin-wait-ms", "300"])
+        wait_for(lambda: control(self.base, "GET", "/state"), 15)
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "HOME": self.home, "XDG_CONFIG_HOME": self.home + "/config"})
+        env.pop("QT_QUICK_BACKEND", None)
+        self.console = self.start([console], env=env)
+
+    def start(self, args, env=None):
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return proc
+
+    def key(self, *keys):
+        window = subprocess.run(["xdotool", "search", "--pid", str(self.console.pid), "--onlyvisible",
+                                 "--name", "NORVI"], env={**os.environ, "DISPLAY": self.display},
+                                capture_output=True, text=True).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]],
+                           env={**os.environ, "DISPLAY": self.display}, capture_output=True)
+        subprocess.run(["xdotool", "key", "--delay", "40", *keys], env={**os.environ, "DISPLAY": self.display})
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env={**os.environ, "DISPLAY": self.display})
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def shown(app):
+    return [n for n in walk(app) if showing(n)]
+
+
+def find(app, name, roles=None):
+    for node in shown(app):
+        if node.name == name and (roles is None or node.getRole() in roles):
+            return node
+    return None
+
+
+def find_text(app, text):
+    return find(app, text) or next((n for n in shown(app) if text in (n.name or "")), None)
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("press", "Press", "click", "toggle", "Toggle"):
+            return action.doAction(i)
+    return action.doAction(0)
