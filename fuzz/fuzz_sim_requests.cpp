@@ -7,6 +7,7 @@
 #include "rest_routes.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QUrlQuery>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,14 @@ std::optional<RestRequest> parseRequest(const QByteArray &bytes)
 }
 
 } // namespace
+
+// The call center arms timers (a login's PIN wait, a call's end): they need an application, and
+// each input's are dropped with its call center.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

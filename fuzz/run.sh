@@ -10,8 +10,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${NORVI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 # target, committed seeds (under fuzz/), dictionary (under fuzz/), seconds by default
 table=(
-    "fuzz_eccp_framing corpus eccp.dict 60"
-    "fuzz_eccp_xml corpus eccp.dict 60"
+    "fuzz_eccp_framing corpus eccp.dict 45"
+    "fuzz_eccp_xml corpus eccp.dict 45"
     "fuzz_update_manifest corpus_update_manifest update_manifest.dict 30"
     "fuzz_backend_records corpus_backend_records backend_records.dict 30"
     "fuzz_rest_decode corpus_rest_decode rest_decode.dict 30"

@@ -3,8 +3,8 @@
 accessibility bridge (AT-SPI, what a screen reader reads) and the keyboard, on a private X
 display. Run inside a session bus with an unlocked keyring (tests/run_with_keyring.sh).
 
-Checks: every control on the sign-in screens and the console has a name a screen reader reads
-(password fields included); backend text with markup is shown as text and nothing it names is
+Checks: every control on the sign-in screens, the console and every page it opens (title bar and
+menu) has a name a screen reader reads (password fields included); backend text with markup is shown as text and nothing it names is
 fetched; a refused hang-up leaves the call up; the title-bar buttons are disabled while an
 action runs; being logged out elsewhere while the customer details are open leaves only the
 connect screen.
@@ -71,6 +71,36 @@ def fill(desktop, app, name, text, roles):
     desktop.type(text)
 
 
+def page_controls_named(app, opener, tile=None, campaign="Ativo Renovacao"):
+    """Opens a page (a title-bar button, or `tile` of the menu), checks that every control on it has a
+    name, and goes back. A campaign asked for on the way is `campaign`, where every feature is on."""
+    button = wait_for(lambda: find(app, opener, {pyatspi.ROLE_PUSH_BUTTON}), 10)
+    if not check(button is not None, "\"%s\" found by its name" % opener):
+        return
+    press(button)
+    if tile is not None:
+        entry = wait_for(lambda: find(app, tile), 10)
+        if not check(entry is not None, "menu entry \"%s\" found by its name" % tile):
+            return
+        press(entry)
+    page = tile or opener
+    back = wait_for(lambda: find(app, "Voltar", {pyatspi.ROLE_PUSH_BUTTON}) or find_text(app, "Qual campanha?"), 15)
+    if back is not None and back.name == "Qual campanha?":
+        offered = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_LIST_ITEM
+                                         and campaign in (n.name or "")), None), 5)
+        if check(offered is not None, "a campaign offered by its name for \"%s\"" % page):
+            press(offered)
+        back = wait_for(lambda: find(app, "Voltar", {pyatspi.ROLE_PUSH_BUTTON}), 15)
+    if not check(back is not None, "page \"%s\" opened" % page):
+        return
+    time.sleep(1)  # the page's first list arrives
+    check(unnamed_controls(app) == [], "every control of the page \"%s\" has a name: %s"
+          % (page, unnamed_controls(app)))
+    press(find(app, "Voltar", {pyatspi.ROLE_PUSH_BUTTON}))
+    check(wait_for(lambda: find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}), 10) is not None,
+          "back on the console from \"%s\"" % page)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--console", required=True)
@@ -124,6 +154,13 @@ def main():
             return 1
         check(wait_for(lambda: find_text(app, "DISPONIVEL"), 20) is not None, "agent available")
         check(unnamed_controls(app) == [], "every control of the console has a name: %s" % unnamed_controls(app))
+
+        # Every page the console opens.
+        for opener in ("Agendar", "Nova chamada"):
+            page_controls_named(app, opener)
+        for tile in ("WhatsApp", "Cadastro cliente", "Histórico", "Relatório", "Não Perturbe", "CallerID / DID",
+                     "Editar campanha"):
+            page_controls_named(app, "Menu", tile)
 
         # A call whose customer name holds markup.
         name = '<img src="%s/norvi-api/img/pop.png"><b>Cliente Marcado</b>' % BASE
