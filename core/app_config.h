@@ -6,6 +6,7 @@
 #include "json_text.h"
 #include "models.h"
 #include "secure_store.h"
+#include "settings_keys.h"
 
 #include <QMap>
 #include <memory>
@@ -69,16 +70,3 @@ private:
     std::optional<QString> m_eccpPassword;
     QMap<QString, QString> m_trustedCertificates;
 };
-
-namespace SettingsKey {
-inline const QString baseUrl = QStringLiteral("norvi_base_url");
-inline const QString apiKey = QStringLiteral("norvi_api_key");
-inline const QString themeColor = QStringLiteral("norvi_theme_color");
-inline const QString dashScale = QStringLiteral("norvi_dash_scale");
-inline const QString agentSession = QStringLiteral("norvi_agent_session");
-inline const QString formDefaults = QStringLiteral("norvi_form_defaults");
-inline const QString waCache = QStringLiteral("norvi_wa_cache");
-inline const QString eccpUser = QStringLiteral("norvi_eccp_user");
-inline const QString eccpPassword = QStringLiteral("norvi_eccp_password");
-inline const QString trustedCerts = QStringLiteral("norvi_trusted_certs");
-} // namespace SettingsKey

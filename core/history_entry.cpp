@@ -1,9 +1,5 @@
 #include "history_entry.h"
 
-const QColor HistoryEntry::green = QColor(0x2E, 0x7D, 0x32);
-const QColor HistoryEntry::red = QColor(0xC6, 0x28, 0x28);
-const QColor HistoryEntry::grey = QColor(0x75, 0x75, 0x75);
-
 namespace {
 
 QString textOf(const Json &object, const char *key)
@@ -64,13 +60,13 @@ QList<std::pair<QString, QString>> HistoryEntry::fieldLines() const
     return lines;
 }
 
-QColor HistoryEntry::statusColor(const QString &status)
+HistoryEntry::Outcome HistoryEntry::outcome(const QString &status)
 {
     const QString upper = status.toUpper();
-    if (upper.contains(QStringLiteral("NOANSWER"))) return red;
+    if (upper.contains(QStringLiteral("NOANSWER"))) return Outcome::Failed;
     for (const char *word : {"SUCCESS", "ANSWER", "OK"})
-        if (upper.contains(QLatin1String(word))) return green;
+        if (upper.contains(QLatin1String(word))) return Outcome::Through;
     for (const char *word : {"FAIL", "BUSY", "CONGESTION"})
-        if (upper.contains(QLatin1String(word))) return red;
-    return grey;
+        if (upper.contains(QLatin1String(word))) return Outcome::Failed;
+    return Outcome::Other;
 }

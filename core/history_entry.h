@@ -3,7 +3,6 @@
 
 #include "json_text.h"
 
-#include <QColor>
 #include <QString>
 
 struct HistoryEntry
@@ -28,8 +27,8 @@ struct HistoryEntry
     // The sheet's lines: each field's key and its value's text form, every field in order.
     QList<std::pair<QString, QString>> fieldLines() const;
 
-    static QColor statusColor(const QString &status);
-    static const QColor green;
-    static const QColor red;
-    static const QColor grey;
+    // How a status reads: "NOANSWER" failed; "SUCCESS", "ANSWER", "OK" went through; "FAIL", "BUSY",
+    // "CONGESTION" failed; anything else says neither.
+    enum class Outcome { Through, Failed, Other };
+    static Outcome outcome(const QString &status);
 };

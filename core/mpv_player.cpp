@@ -2,10 +2,10 @@
 
 #include "api_key_text.h"
 
+#include "mpv_library.h"
 #include <QCoroSignal>
 #include <QPointer>
 #include <cmath>
-#include <mpv/client.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ enum Observed : uint64_t { TimePos = 1, Duration, Pause, EofReached };
 
 // Only what the sheet reports, and no way for the library to print, read files or run scripts:
 // the address it plays carries the API key.
-void configure(mpv_handle *mpv)
+void configure(const MpvLibrary &lib, mpv_handle *mpv)
 {
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"},
@@ -36,9 +36,9 @@ void configure(mpv_handle *mpv)
         {"hr-seek", "yes"},
     };
     for (const auto &[name, value] : options)
-        mpv_set_option_string(mpv, name, value); // an option this build lacks is simply not there
+        lib.setOptionString(mpv, name, value); // an option this build lacks is simply not there
     const QByteArray ao = MpvPlayer::audioOutput().toUtf8();
-    if (!ao.isEmpty()) mpv_set_option_string(mpv, "ao", ao.constData());
+    if (!ao.isEmpty()) lib.setOptionString(mpv, "ao", ao.constData());
 }
 
 void wakeUp(void *context)
@@ -92,19 +92,21 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(openTimeout()).count();
         settleOpen(QStringLiteral("a gravação não respondeu em %1 s").arg(seconds));
     });
-    mpv_handle *mpv = mpv_create();
+    m_lib = MpvLibrary::get();
+    if (!m_lib) return;
+    mpv_handle *mpv = m_lib->create();
     if (!mpv) return;
-    configure(mpv);
-    if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
+    configure(*m_lib, mpv);
+    if (m_lib->initialize(mpv) < 0) {
+        m_lib->terminateDestroy(mpv);
         return;
     }
-    mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_lib->observeProperty(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_lib->observeProperty(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    m_lib->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    m_lib->observeProperty(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_mpv = mpv;
-    mpv_set_wakeup_callback(m_mpv, wakeUp, this);
+    m_lib->setWakeupCallback(m_mpv, wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer()
@@ -117,8 +119,8 @@ void MpvPlayer::dispose()
     if (!m_mpv) return;
     mpv_handle *mpv = m_mpv;
     m_mpv = nullptr;
-    mpv_set_wakeup_callback(mpv, nullptr, nullptr);
-    mpv_terminate_destroy(mpv);
+    m_lib->setWakeupCallback(mpv, nullptr, nullptr);
+    m_lib->terminateDestroy(mpv);
     m_openTimer.stop();
     if (m_opening) settleOpen(QStringLiteral("o reprodutor foi fechado"));
 }
@@ -128,7 +130,7 @@ void MpvPlayer::command(std::initializer_list<const char *> args)
     if (!m_mpv) return;
     std::vector<const char *> list(args);
     list.push_back(nullptr);
-    mpv_command_async(m_mpv, 0, list.data());
+    m_lib->commandAsync(m_mpv, 0, list.data());
 }
 
 QCoro::Task<> MpvPlayer::open(QString address)
@@ -161,7 +163,7 @@ void MpvPlayer::toggle()
     if (!m_mpv || !m_loaded) return;
     if (m_atEnd) {
         command({"seek", "0", "absolute"});
-        mpv_set_property_string(m_mpv, "pause", "no");
+        m_lib->setPropertyString(m_mpv, "pause", "no");
         return;
     }
     command({"cycle", "pause"});
@@ -178,7 +180,7 @@ void MpvPlayer::seek(qint64 ms)
 void MpvPlayer::drainEvents()
 {
     while (m_mpv) {
-        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        const mpv_event *event = m_lib->waitEvent(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         handle(*event);
     }

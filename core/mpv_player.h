@@ -12,6 +12,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct MpvLibrary;
 
 // Opening failed; the text is fit to show and never holds the address.
 class PlaybackError : public std::runtime_error
@@ -59,6 +60,7 @@ private:
     void updatePlaying();
     void command(std::initializer_list<const char *> args);
 
+    const MpvLibrary *m_lib = nullptr;
     mpv_handle *m_mpv = nullptr;
     bool m_opening = false;
     std::optional<QString> m_openFailure;

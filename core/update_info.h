@@ -1,6 +1,7 @@
 // The update manifest's record, decoded leniently from the manifest's JSON object.
 #pragma once
 
+#include "app_identity.h"
 #include "json_text.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 
 struct UpdateInfo
 {
-    static constexpr qint64 kRunningBuild = 57;
+    static constexpr qint64 kRunningBuild = AppIdentity::kBuild;
 
     QString version;
     qint64 build = 0;

@@ -1,7 +1,7 @@
 #include "updater.h"
 
 #include "installer_verify.h"
-#include "norvi_app.h"
+#include "settings_keys.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,15 +15,6 @@ namespace {
 bool startDetached(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments);
-}
-
-void endProgram(int code)
-{
-    // Like "Sair": the tray icon goes and the window closes before the event loop ends.
-    if (NorviApp *app = NorviApp::instance())
-        app->quit();
-    else
-        QCoreApplication::exit(code);
 }
 
 // Removes the file when the download does not get as far as starting it.
@@ -62,8 +53,14 @@ const QStringList &Updater::installerArguments()
 
 Updater::Updater(AppConfig &config, NorviApi &api)
     : m_config(&config), m_api(&api), m_publicKey(builtInUpdateKey()), m_launcher(startDetached),
-      m_exit(endProgram)
+      m_exit(programExit())
 {
+}
+
+Updater::Exit &Updater::programExit()
+{
+    static Exit exit = [](int code) { QCoreApplication::exit(code); };
+    return exit;
 }
 
 QUrl Updater::manifestUrlFor(const QString &server)
@@ -79,7 +76,7 @@ QCoro::Task<QUrl> Updater::manifestUrl()
 {
     std::optional<QString> server;
     try {
-        QString key = kServerKey;
+        QString key = SettingsKey::updateServer;
         server = co_await m_config->readValue(std::move(key));
     } catch (const std::exception &) {
         // An unreadable setting falls back to the default server; the installer is verified anyway.

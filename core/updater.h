@@ -16,8 +16,6 @@
 class Updater
 {
 public:
-    // Setting: the update server's address (scheme, host, port); the backend's origin when unset.
-    static inline const QString kServerKey = QStringLiteral("norvi_update_server");
     static inline const QString kManifestPath = QStringLiteral("/apk/norvi_callcenter_update.json");
     static inline const QString kInstallerName = QStringLiteral("NORVI_CALLCENTER-Setup.exe");
     static constexpr std::chrono::milliseconds kManifestTimeout{15000};
@@ -29,6 +27,10 @@ public:
     using Exit = std::function<void(int code)>;
 
     Updater(AppConfig &config, NorviApi &api);
+
+    // How the process ends once the installer started, for every new updater: the shell puts its
+    // own quit here (tray icon gone, window closed first); QCoreApplication::exit otherwise.
+    static Exit &programExit();
 
     // None when the server answers with a status other than 200; throws when it cannot be
     // reached, times out, or the manifest is not a JSON object, and when it offers a newer build

@@ -32,8 +32,9 @@ foreach(item ${NORVI_WINDOWS_RUNTIME_ITEMS})
 endforeach()
 
 if(WIN32)
-  # Every DLL the program loads at start (Qt, qtkeychain, OpenSSL, libmpv and their own), from the
-  # folders that hold them; Windows' own DLLs stay out.
+  # Every DLL the program loads at start (Qt, qtkeychain, OpenSSL and their own), from the folders
+  # that hold them; Windows' own DLLs stay out. libmpv, loaded when a recording is first played,
+  # is installed by name.
   install(RUNTIME_DEPENDENCY_SET norvi_runtime
     RUNTIME DESTINATION . COMPONENT runtime
     PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"

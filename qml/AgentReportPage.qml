@@ -8,12 +8,12 @@ Page {
     id: page
     required property AgentReportScreen screen
     readonly property var cardLooks: [
-        { glyph: "\ue425", tint: "#1E6FD9" },   // timer
-        { glyph: "\ue86c", tint: "#2E7D32" },   // check circle
-        { glyph: "\ue0b5", tint: "#00897B" },   // incoming call
-        { glyph: "\ue0b0", tint: "#3F51B5" },   // telephone
-        { glyph: "\ue036", tint: "#EF6C00" },   // pause circle
-        { glyph: "\ue9e4", tint: "#7B1FA2" }    // speed
+        { glyph: "\ue425", tint: Theme.statTints[0] },   // timer
+        { glyph: "\ue86c", tint: Theme.statTints[1] },   // check circle
+        { glyph: "\ue0b5", tint: Theme.statTints[2] },   // incoming call
+        { glyph: "\ue0b0", tint: Theme.statTints[3] },   // telephone
+        { glyph: "\ue036", tint: Theme.statTints[4] },   // pause circle
+        { glyph: "\ue9e4", tint: Theme.statTints[5] }    // speed
     ]
 
     header: TitleBar {
@@ -163,7 +163,7 @@ Page {
                     delegate: SectionLine {
                         width: body.inner // qmllint disable unqualified
                         glyph: "\ue034"
-                        tint: "#EF6C00"
+                        tint: Theme.statTints[4]
                     }
                 }
 
@@ -173,7 +173,7 @@ Page {
                     delegate: SectionLine {
                         width: body.inner // qmllint disable unqualified
                         glyph: "\ue0b0"
-                        tint: "#3F51B5"
+                        tint: Theme.statTints[3]
                     }
                 }
 
@@ -193,7 +193,7 @@ Page {
                     delegate: SectionLine {
                         width: body.inner // qmllint disable unqualified
                         glyph: "\ue896"
-                        tint: "#2E7D32"
+                        tint: Theme.statTints[1]
                     }
                 }
             }

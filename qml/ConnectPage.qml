@@ -105,9 +105,9 @@ Page {
                 visible: page.screen.waiting
                 implicitHeight: waitRow.implicitHeight + 28
                 radius: 12
-                color: "#FFF8E1"
+                color: Theme.warningContainer
                 border.width: 1
-                border.color: "#FFB300"
+                border.color: Theme.warningOutline
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: page.screen.waitingText
 
@@ -119,13 +119,13 @@ Page {
                     Spinner {
                         Layout.alignment: Qt.AlignTop
                         running: page.screen.waiting
-                        color: "#B26A00"
+                        color: Theme.warning
                     }
                     PlainLabel {
                         Layout.fillWidth: true
                         text: page.screen.waitingText
                         wrapMode: Text.Wrap
-                        color: "#5D4000"
+                        color: Theme.onWarningContainer
                         Accessible.ignored: true
                     }
                 }

@@ -12,7 +12,7 @@ Page {
     readonly property bool keysActive: StackView.status === StackView.Active && NorviApp.dialogs.count === 0
 
     readonly property color stateColor: screen.statusKind === "call" ? Theme.success
-                                      : screen.statusKind === "paused" ? "#EA580C" : "#6B7280"
+                                      : screen.statusKind === "paused" ? Theme.paused : Theme.offline
 
     header: ToolBar {
         Material.background: Theme.primary
@@ -55,8 +55,8 @@ Page {
             }
             HeaderButton {
                 objectName: "scriptButton"
-                glyph: page.screen.scriptOpen ? "\ue5cd" : "\ue873"
-                name: page.screen.scriptOpen ? "Fechar script" : "Script ao lado"
+                glyph: page.screen.script.open ? "\ue5cd" : "\ue873"
+                name: page.screen.script.open ? "Fechar script" : "Script ao lado"
                 enabled: !page.screen.busy
                 onClicked: page.screen.toggleScriptPanel()
             }
@@ -140,17 +140,17 @@ Page {
     }
     Shortcut {
         sequence: "Ctrl+S"
-        enabled: page.keysActive && page.screen.formShown && !page.screen.formLoading && !page.screen.saving
+        enabled: page.keysActive && page.screen.canSave
         onActivated: page.screen.saveTabulacao()
     }
     Shortcut {
         sequence: "F8"
-        enabled: page.keysActive && !page.screen.busy && page.screen.hasCall
+        enabled: page.keysActive && page.screen.canHangUp
         onActivated: page.screen.hangUp()
     }
     Shortcut {
         sequence: "F7"
-        enabled: page.keysActive && !page.screen.busy && page.screen.hasCall
+        enabled: page.keysActive && page.screen.canTransfer
         onActivated: page.screen.transfer()
     }
 
@@ -237,11 +237,11 @@ Page {
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
-                    PerfCell { objectName: "perfConnected"; glyph: "\ue425"; tint: "#1E3A8A"; value: page.screen.perfConnected; label: "Logado hoje" }
+                    PerfCell { objectName: "perfConnected"; glyph: "\ue425"; tint: Theme.statTints[0]; value: page.screen.figures.connected; label: "Logado hoje" }
                     Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
-                    PerfCell { objectName: "perfAnswered"; glyph: "\ue0b5"; tint: "#166534"; value: page.screen.perfAnswered; label: "Atendidas" }
+                    PerfCell { objectName: "perfAnswered"; glyph: "\ue0b5"; tint: Theme.statTints[1]; value: page.screen.figures.answered; label: "Atendidas" }
                     Rectangle { width: 1; height: 26; color: Qt.rgba(0, 0, 0, 0.12) }
-                    PerfCell { objectName: "perfTotal"; glyph: "\ue0cd"; tint: "#3730A3"; value: page.screen.perfTotal; label: "Total" }
+                    PerfCell { objectName: "perfTotal"; glyph: "\ue0cd"; tint: Theme.statTints[3]; value: page.screen.figures.total; label: "Total" }
                 }
             }
 
@@ -250,7 +250,7 @@ Page {
                 Layout.fillWidth: true
                 visible: page.screen.pauseBanner !== ""
                 implicitHeight: bannerText.implicitHeight + 16
-                color: "#FFF3CD"
+                color: Theme.warningContainer
                 PlainLabel {
                     id: bannerText
                     anchors.centerIn: parent
@@ -258,7 +258,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: page.screen.pauseBanner
-                    color: "#7A4B00"
+                    color: Theme.onWarningContainer
                 }
             }
 
@@ -320,7 +320,7 @@ Page {
                 ActionButton {
                     objectName: "pauseButton"
                     highlighted: true
-                    Material.accent: page.screen.paused ? "#EA580C" : Theme.primary
+                    Material.accent: page.screen.paused ? Theme.paused : Theme.primary
                     glyph: page.screen.paused ? "\ue037" : "\ue034"
                     text: page.screen.paused ? "Despausar" : "Pausar"
                     keys: "F6"
@@ -351,7 +351,7 @@ Page {
             objectName: "scriptPanel"
             Layout.preferredWidth: 400
             Layout.fillHeight: true
-            visible: page.screen.scriptOpen
+            visible: page.screen.script.open
             screen: page.screen
         }
     }

@@ -5,8 +5,8 @@ import Norvi
 
 ApplicationWindow {
     id: window
-    width: 430
-    height: 700
+    width: NorviApp.windowSize.width
+    height: NorviApp.windowSize.height
     visible: false
     title: NorviApp.title
     color: Theme.surface

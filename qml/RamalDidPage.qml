@@ -69,7 +69,7 @@ Page {
                             Layout.fillWidth: true
                             text: page.screen.statusLine
                             wrapMode: Text.Wrap
-                            color: page.screen.hasDid ? "#1b5e20" : Theme.onSurfaceVariant
+                            color: page.screen.hasDid ? Theme.success : Theme.onSurfaceVariant
                         }
                     }
                 }

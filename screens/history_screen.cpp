@@ -34,13 +34,26 @@ void HistoryScreen::setFilter(const QString &filter)
     emit filterChanged();
 }
 
+QColor HistoryScreen::colorOf(const QString &status)
+{
+    switch (HistoryEntry::outcome(status)) {
+    case HistoryEntry::Outcome::Through:
+        return kGreen;
+    case HistoryEntry::Outcome::Failed:
+        return kRed;
+    case HistoryEntry::Outcome::Other:
+        break;
+    }
+    return kGrey;
+}
+
 QVariantMap HistoryScreen::row(const HistoryEntry &entry)
 {
     return {{QStringLiteral("id"), entry.id},
             {QStringLiteral("phone"), entry.phone},
             {QStringLiteral("title"), entry.title()},
             {QStringLiteral("subtitle"), entry.subtitle()},
-            {QStringLiteral("color"), entry.statusColor(entry.status)},
+            {QStringLiteral("color"), colorOf(entry.status)},
             {QStringLiteral("hasRecording"), entry.hasRecording},
             {QStringLiteral("hasFields"), entry.hasFields()},
             {QStringLiteral("canRequeue"), !entry.phone.isEmpty() && entry.id > 0},

@@ -29,7 +29,12 @@ public:
 
     // A row of the list as the page draws it.
     static QVariantMap row(const HistoryEntry &entry);
-    Q_INVOKABLE QColor statusColor(const QString &status) const { return HistoryEntry::statusColor(status); }
+    Q_INVOKABLE QColor statusColor(const QString &status) const { return colorOf(status); }
+    // A call's status as its row's colour: green through, red failed, grey otherwise.
+    static QColor colorOf(const QString &status);
+    static inline const QColor kGreen{0x2E, 0x7D, 0x32};
+    static inline const QColor kRed{0xC6, 0x28, 0x28};
+    static inline const QColor kGrey{0x75, 0x75, 0x75};
 
     // Fetches the list for the current filter; the newest request's answer is the one shown.
     Q_INVOKABLE void load();

@@ -1,18 +1,18 @@
 // The console's disposition form: loading with defaults, the required-field check, saving, the
 // pending form, and drafts of unsaved values that survive a restart.
 #include "home_screen.h"
+#include "settings_keys.h"
 
 #include <QTimer>
 
 namespace {
 
-const QString kDraftsKey = QStringLiteral("norvi_form_drafts");
 constexpr int kMaxDrafts = 20;
 
 // Drafts: {"<call id>": {"values": {"<field id>": "text"}}}, newest last, at most kMaxDrafts.
 QCoro::Task<Json> readDrafts(AppConfig &config)
 {
-    const std::optional<QString> text = co_await config.readValue(kDraftsKey);
+    const std::optional<QString> text = co_await config.readValue(SettingsKey::formDrafts);
     Json drafts = text ? parseJsonText(*text) : Json();
     co_return drafts.is_object() ? drafts : Json::object();
 }
@@ -188,7 +188,7 @@ QCoro::Task<> HomeScreen::storeDraft()
         drafts[callKey.toStdString()] = std::move(draft);
         while (drafts.size() > size_t(kMaxDrafts))
             drafts.erase(drafts.begin());
-        co_await m_config.writeValue(kDraftsKey, QString::fromUtf8(jsonBytes(drafts)));
+        co_await m_config.writeValue(SettingsKey::formDrafts, QString::fromUtf8(jsonBytes(drafts)));
     } catch (const std::exception &) {
         // a draft is a convenience: the form on screen still holds the values
     }
@@ -199,7 +199,7 @@ QCoro::Task<> HomeScreen::dropDraft(qint64 callId)
     try {
         Json drafts = co_await readDrafts(m_config);
         if (drafts.erase(std::to_string(callId)) == 0) co_return;
-        co_await m_config.writeValue(kDraftsKey, QString::fromUtf8(jsonBytes(drafts)));
+        co_await m_config.writeValue(SettingsKey::formDrafts, QString::fromUtf8(jsonBytes(drafts)));
     } catch (const std::exception &) {
     }
 }

@@ -26,10 +26,14 @@ HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { run(refreshCall()); });
     m_draftTimer.setSingleShot(true);
     connect(&m_draftTimer, &QTimer::timeout, this, [this] { run(storeDraft()); });
-    connect(&m_perfTimer, &QTimer::timeout, this, [this] { run(loadPerf()); });
+    m_figures = new DayFigures(m_api, m_agent, *this);
+    m_script = new CallScript(m_api, *this, [this] { return pickCampaign(); });
+    connect(&m_perfTimer, &QTimer::timeout, this, [this] { run(m_figures->load()); });
     connect(this, &Screen::shownChanged, this, [this] {
         if (!isShown()) dispose();
     });
+    for (auto changed : {&HomeScreen::stateChanged, &HomeScreen::callChanged, &HomeScreen::formChanged})
+        connect(this, changed, this, &HomeScreen::actionsChanged);
 }
 
 HomeScreen::~HomeScreen()
@@ -51,8 +55,8 @@ void HomeScreen::start()
     emit textScaleChanged();
     run(loadDefaults());
     run(startRealtime());
-    run(loadPerf());
-    m_perfTimer.start(scaled(kPerfMs));
+    run(m_figures->load());
+    m_perfTimer.start(scaled(DayFigures::kRefreshMs));
 }
 
 // ---- following the agent ----
@@ -160,7 +164,7 @@ void HomeScreen::dispose()
     m_disposed = true;
     stopFollowing();
     m_perfTimer.stop();
-    if (m_scriptOpen) WindowControl::instance().setSize(kConsoleWindow);
+    if (m_script->isOpen()) WindowControl::instance().setSize(kConsoleWindow);
     if (m_draftTimer.isActive()) {
         m_draftTimer.stop();
         run(storeDraft()); // keep what was typed last
@@ -232,4 +236,11 @@ QString HomeScreen::statusWord() const
 QString HomeScreen::realtimeHint() const
 {
     return m_realtime ? QStringLiteral("Tempo real (ECCP)") : QStringLiteral("Atualizacao por API");
+}
+
+void HomeScreen::toggleScriptPanel()
+{
+    if (m_busy) return;
+    run(m_script->toggle(m_call ? m_call->campaignId : std::nullopt,
+                         m_call ? m_call->campaign : std::nullopt));
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "app_config.h"
+#include "app_identity.h"
+#include "call_script.h"
 #include "call_watch.h"
+#include "day_figures.h"
 #include "eccp_client.h"
 #include "form_field.h"
 #include "models.h"
@@ -40,27 +43,22 @@ class HomeScreen : public Screen
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
     // Disposition form
     Q_PROPERTY(bool formShown READ formShown NOTIFY formChanged)
+    // What the buttons and their shortcuts may do now: one rule for both.
+    Q_PROPERTY(bool canTransfer READ canTransfer NOTIFY actionsChanged)
+    Q_PROPERTY(bool canHangUp READ canHangUp NOTIFY actionsChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY actionsChanged)
     Q_PROPERTY(bool formLoading READ formLoading NOTIFY formChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
     Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formFieldsChanged)
     Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formValuesChanged)
-    // Performance strip
-    Q_PROPERTY(QString perfConnected READ perfConnected NOTIFY perfChanged)
-    Q_PROPERTY(QString perfAnswered READ perfAnswered NOTIFY perfChanged)
-    Q_PROPERTY(QString perfTotal READ perfTotal NOTIFY perfChanged)
-    // Menu and script panel
-    Q_PROPERTY(bool scriptOpen READ scriptOpen NOTIFY scriptChanged)
-    Q_PROPERTY(bool scriptLoading READ scriptLoading NOTIFY scriptChanged)
-    Q_PROPERTY(QString scriptText READ scriptText NOTIFY scriptChanged)
-    Q_PROPERTY(bool scriptHasText READ scriptHasText NOTIFY scriptChanged)
-    Q_PROPERTY(QString scriptTitle READ scriptTitle NOTIFY scriptChanged)
+    // The day's figures strip and the script panel, each its own part.
+    Q_PROPERTY(DayFigures *figures READ figures CONSTANT)
+    Q_PROPERTY(CallScript *script READ script CONSTANT)
 
 public:
     static constexpr int kPollMs = 2000;
     static constexpr int kDraftDelayMs = 400;
-    static constexpr int kPerfMs = 45000;
-    static constexpr QSize kConsoleWindow{430, 700};
-    static constexpr QSize kScriptWindow{860, 720};
+    static constexpr QSize kConsoleWindow = AppIdentity::kWindowSize;
 
     HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth);
     ~HomeScreen() override;
@@ -111,12 +109,8 @@ public:
     QCoro::Task<> encerrar();
     QCoro::Task<> trocarAgente();
 
-    // Performance strip
-    QCoro::Task<> loadPerf();
-    const std::optional<Json> &perfReport() const { return m_perfReport; }
-    QString perfConnected() const;
-    QString perfAnswered() const;
-    QString perfTotal() const;
+    // The day's figures strip (refreshed every DayFigures::kRefreshMs while the console is up).
+    DayFigures *figures() const { return m_figures; }
 
     // Menu: a sheet of tiles (a "menu" dialog request) answering the chosen tile's action key.
     // Title-bar actions: nothing while an action runs.
@@ -153,19 +147,9 @@ public:
     static bool campaignFlagEnabled(const Json &choice, const char *flag);
     static std::optional<qint64> campaignChoiceId(const Json &choice);
 
-    // Script panel
-    Q_INVOKABLE void toggleScriptPanel()
-    {
-        if (!m_busy) run(toggleScript());
-    }
-    QCoro::Task<> toggleScript();
-    QCoro::Task<> loadScript(qint64 campaignId);
-    Q_INVOKABLE void closeScript();
-    bool scriptOpen() const { return m_scriptOpen; }
-    bool scriptLoading() const { return m_scriptLoading; }
-    QString scriptText() const { return m_scriptText.value_or(QString()); }
-    bool scriptHasText() const { return m_scriptText && !m_scriptText->trimmed().isEmpty(); }
-    QString scriptTitle() const { return m_scriptTitle.value_or(QString()); }
+    // Script panel: for the call's campaign, or one the agent picks; nothing while an action runs.
+    Q_INVOKABLE void toggleScriptPanel();
+    CallScript *script() const { return m_script; }
 
     // State
     const QString &agent() const { return m_agent; }
@@ -190,6 +174,9 @@ public:
     bool formLoading() const { return m_formLoading; }
     bool saving() const { return m_saving; }
     const std::optional<CurrentCall> &formCall() const { return m_formCall; }
+    bool canTransfer() const { return !m_busy && hasCall(); }
+    bool canHangUp() const { return !m_busy && hasCall(); }
+    bool canSave() const { return formShown() && !m_formLoading && !m_saving; }
     const QList<FormField> &formFields() const { return m_formFields; }
     const QMap<qint64, QString> &formValues() const { return m_formValues; }
     const QMap<qint64, QString> &formDefaults() const { return m_formDefaults; }
@@ -205,8 +192,7 @@ signals:
     void formFieldsChanged(); // a new list of fields (the page rebuilds the controls)
     void formValuesChanged(); // a value changed (the controls keep their focus)
     void textScaleChanged();
-    void perfChanged();
-    void scriptChanged();
+    void actionsChanged(); // any of canTransfer, canHangUp, canSave may differ
     // A new call reached the panel; the page announces it to assistive technology.
     void callArrived(const QString &announcement);
 
@@ -231,7 +217,6 @@ private:
     QCoro::Task<> logOutOfCallCenter();
 
     QTimer m_perfTimer;
-    std::optional<Json> m_perfReport;
 
     const AuthResult m_auth;
     const QString m_agent;
@@ -262,10 +247,6 @@ private:
     bool m_saving = false;
     quint64 m_formGeneration = 0; // which loadFormFor the current form came from
 
-    bool m_scriptOpen = false;
-    bool m_scriptLoading = false;
-    std::optional<QString> m_scriptText;
-    std::optional<QString> m_scriptTitle;
-    quint64 m_scriptGeneration = 0; // a reopened panel ignores the earlier load
-    bool m_scriptPicking = false;
+    DayFigures *m_figures;
+    CallScript *m_script;
 };

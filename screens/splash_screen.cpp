@@ -5,9 +5,8 @@
 #include <QCoroTimer>
 #include <QTimer>
 
-SplashScreen::SplashScreen(AppConfig &config, std::optional<AuthResult> session,
-                           std::unique_ptr<NorviApi> &apiSlot)
-    : m_config(config), m_session(std::move(session)), m_apiSlot(apiSlot)
+SplashScreen::SplashScreen(AppConfig &config, std::optional<AuthResult> session, NorviApi &api)
+    : m_config(config), m_session(std::move(session)), m_api(api)
 {
 }
 
@@ -33,7 +32,6 @@ QCoro::Task<> SplashScreen::go()
     co_await wait;
     if (!alive) co_return;
 
-    m_apiSlot = std::make_unique<NorviApi>(m_config);
     const std::optional<AuthResult> session = m_config.isConfigured() ? m_session : std::nullopt;
-    if (Screen *next = firstScreenAfterSplash(m_config, *m_apiSlot, session)) replaceWith(next);
+    if (Screen *next = firstScreenAfterSplash(m_config, m_api, session)) replaceWith(next);
 }

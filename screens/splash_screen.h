@@ -19,7 +19,7 @@ class SplashScreen : public Screen
 public:
     static constexpr int kShowMs = 1600;
 
-    SplashScreen(AppConfig &config, std::optional<AuthResult> session, std::unique_ptr<NorviApi> &apiSlot);
+    SplashScreen(AppConfig &config, std::optional<AuthResult> session, NorviApi &api);
     QString page() const override { return QStringLiteral("SplashPage"); }
 
     // Once, when the stack enters the splash (tests may call it sooner).
@@ -34,7 +34,7 @@ private:
 
     AppConfig &m_config;
     std::optional<AuthResult> m_session;
-    std::unique_ptr<NorviApi> &m_apiSlot;
+    NorviApi &m_api;
     bool m_started = false;
 };
 

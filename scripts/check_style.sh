@@ -9,7 +9,7 @@ cd "$ROOT"
 echo "== clang-format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== qmllint"
-ninja -C "$BUILD_DIR" norvi_core_qmllint norvi_software_style_qmllint
+ninja -C "$BUILD_DIR" norvi_ui_qmllint norvi_software_style_qmllint
 echo "== installer script against the install rules"
 STAGE="$(mktemp -d)"
 trap 'rm -rf "$STAGE"' EXIT

@@ -18,18 +18,8 @@ import time
 
 import pyatspi
 
-
-def wait_for(condition, seconds, step=0.1):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            value = condition()
-        except Exception:  # a node or a window went away while it was read
-            value = None
-        if value:
-            return value
-        time.sleep(step)
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "a11y"))
+from a11y_desktop import application, find, press, wait_for  # noqa: E402
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -64,39 +54,6 @@ def request_close(display, window):
     x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
     x11.XFlush(connection)
     x11.XCloseDisplay(connection)
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def shown_button(app, name):
-    for node in walk(app):
-        states = node.getState()
-        if node.name == name and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and states.contains(pyatspi.STATE_SHOWING):
-            return node
-    return None
-
-
-def press(node):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i).lower() in ("press", "click"):
-            return action.doAction(i)
-    return action.doAction(0)
 
 
 def free_display():
@@ -152,7 +109,7 @@ def main():
             print("FAIL: the console is not on the accessibility bus")
             return 1
         request_close(display, window[0])
-        sair = wait_for(lambda: shown_button(app, "Sair"), 15)
+        sair = wait_for(lambda: find(app, "Sair", [pyatspi.ROLE_PUSH_BUTTON]), 15)
         if not sair:
             print("FAIL: the close request offered no \"Sair\"")
             return 1

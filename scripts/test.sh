@@ -1,16 +1,27 @@
 #!/bin/sh
-# Installs what is missing, builds everything (benchmarks are built, not run), checks the style
-# (clang-format, qmllint), runs the whole test suite with ctest, then the fuzz targets for a
-# bounded time.
+# Installs what is missing and builds everything once, with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, preset "linux-asan": console, sim, tests, and the
+# benchmarks, built and not run). Checks the style (clang-format, qmllint, the installer script),
+# runs the whole test suite with ctest under the sanitizers, then the fuzz targets for a bounded time.
+# BUILD_DIR overrides the build folder.
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build-asan}"
 "$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" -DNORVI_BUILD_TESTS=ON -DNORVI_BUILD_BENCH=ON
+cd "$ROOT"
+echo "== configuring $BUILD_DIR (address and undefined-behaviour sanitizers)"
+cmake --preset linux-asan -B "$BUILD_DIR" >/dev/null
+echo "== building ($(nproc) cores)"
+ninja -C "$BUILD_DIR"
 BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/check_style.sh"
-echo "== running the tests"
+echo "== running the tests (with sanitizers)"
+# A use after free, an overflow or undefined behaviour anywhere a test reaches fails the run.
+# Leaks are not checked: Qt and the platform libraries keep process-lifetime allocations. Strict
+# string checks stay off: the X keyboard library hands strndup unterminated buffers with a length.
 # Inside a private session bus so nothing Qt starts outlives the run.
-dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 300
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600
 if [ -x "$ROOT/fuzz/run.sh" ]; then
   # Each target for its own bounded time (fuzz/run.sh), or NORVI_FUZZ_SECONDS for every target.
   echo "== fuzzing"

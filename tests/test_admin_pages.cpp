@@ -21,18 +21,6 @@ template <typename T> T *waitForTop(NorviApp &app)
     return top;
 }
 
-// Moves the focus with Tab until the focused control is called `name`; false when it never is.
-bool tabTo(QQuickWindow *window, const QString &name)
-{
-    for (int i = 0; i < 40; ++i) {
-        QQuickItem *focused = window->activeFocusItem();
-        for (QQuickItem *item = focused; item; item = item->parentItem())
-            if (item->objectName() == name) return true;
-        QTest::keyClick(window, Qt::Key_Tab);
-    }
-    return false;
-}
-
 QStringList tileLabels(const QVariantList &sections)
 {
     QStringList labels;

@@ -101,8 +101,8 @@ private slots:
         auth.agentNumber = QStringLiteral("9001");
         auth.ramal = QStringLiteral("2001");
         auto *home = s.show(new HomeScreen(*s.t.config, s.api, auth));
-        awaitTask(home->loadScript(12));
-        QCOMPARE(home->scriptText(), QString("Roteiro novo <b>sem marcação</b>  "));
+        awaitTask(home->script()->load(12));
+        QCOMPARE(home->script()->text(), QString("Roteiro novo <b>sem marcação</b>  "));
     }
 
     void theSimRefusesBadCampaignSettings_data()

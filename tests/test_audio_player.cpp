@@ -17,6 +17,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// 127.0.0.143: the sim's fixed ECCP port there is this program's alone (the ECCP client tests
+// take 127.0.0.11 onwards, one address per case).
+constexpr int kSimHost = 143;
+
 // Everything the process writes to its stdout and stderr while alive (the media library's own
 // output would land there).
 class CapturedOutput
@@ -83,7 +87,7 @@ private slots:
     void initTestCase()
     {
         MpvPlayer::audioOutput() = QStringLiteral("null");
-        QVERIFY2(m_sim.start(43), qPrintable(m_sim.output()));
+        QVERIFY2(m_sim.start(kSimHost), qPrintable(m_sim.output()));
         const SimAnswer history = m_sim.api("GET", QStringLiteral("/cchistory?agent=9001&limit=100"));
         QCOMPARE(history.status, 200);
         for (const Json &call : history.data()["calls"])

@@ -8,6 +8,7 @@
 #include "qml_warnings.h"
 #include "recording_actions.h"
 #include "routes.h"
+#include "sim_console.h"
 #include "sim_process.h"
 #include "splash_screen.h"
 #include "test_app.h"
@@ -24,26 +25,6 @@ namespace {
 
 constexpr int kHost = 166; // 127.0.0.166
 
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>())
-                             : QString::fromStdString(value.dump());
-}
-
-template <typename T> T *waitForTop(NorviApp &app)
-{
-    T *found = nullptr;
-    waitUntil([&] { return (found = qobject_cast<T *>(app.stack()->top())) != nullptr; }, 10000);
-    return found;
-}
-
-// With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
-void shot(QQuickWindow *window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
-}
-
 } // namespace
 
 class TestCrmEndToEnd : public QObject
@@ -57,34 +38,19 @@ private slots:
     void initTestCase()
     {
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
-        prepareQuickTests();
         m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 50;
-        HomeScreen::intervalScale() = 0.1;
-        QVERIFY2(m_sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")}),
-                 qPrintable(m_sim.output()));
+        QVERIFY2(startSimConsoleTests(m_sim, kHost), qPrintable(m_sim.output()));
     }
 
     void lookUpRegisterAndOpen()
     {
         TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
-        const AuthResult auth = AuthResult::fromJson(
-            m_sim
-                .api("POST", "/auth/login",
-                     {{"username", SimProcess::user}, {"password", SimProcess::password}})
-                .data());
-        m_sim.control("POST", "/login", {{"agent", "9001"}});
-        QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(m_sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
-            5000));
-        NorviApp app(std::move(t.config), auth);
+        const std::optional<AuthResult> auth = signInOnSim(m_sim);
+        QVERIFY(auth);
+        NorviApp app(std::move(t.config), *auth);
         RecordingActions desktop;
-        app.start(true);
         app.stack()->setDesktop(&desktop);
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QVERIFY(waitUntil([&] { return app.api() != nullptr; }));
-        app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
-        auto *home = waitForTop<HomeScreen>(app);
+        auto *home = openConsole(app, *auth);
         QVERIFY(home);
 
         // No call: the agent picks the campaign; one with the CRM off is refused.
@@ -139,7 +105,7 @@ private slots:
             QString("Cliente #%1 cadastrado no WHMCS e vinculado à chamada.").arg(id)));
 
         QTest::qWait(300);
-        shot(app.window(), "customer_register_sim");
+        saveShot(app.window(), "customer_register_sim");
         screen->abrirWhmcs();
         const QString link = m_sim.baseUrl() + QString("/whmcs/admin/clientssummary.php?userid=%1").arg(id);
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl(link)});
@@ -159,14 +125,14 @@ private slots:
         const Json held = m_sim.control("GET", "/collections").data();
         const Json &client = held["crm_clients"].back();
         QVERIFY(client["id"] == Json(id));
-        QCOMPARE(textOf(client["cnpj"]), QString("90022233000188"));
-        QCOMPARE(textOf(client["email"]), QString("financeiro@sereno.exemplo.test"));
-        QCOMPARE(textOf(client["phonenumber"]), QString("0033002002"));
+        QCOMPARE(simText(client["cnpj"]), QString("90022233000188"));
+        QCOMPARE(simText(client["email"]), QString("financeiro@sereno.exemplo.test"));
+        QCOMPARE(simText(client["phonenumber"]), QString("0033002002"));
         QVERIFY(client["campaign"] == Json(12));
         QVERIFY(!client.contains("callid"));
         QCOMPARE(held["crm_emails"].size(), size_t(1));
         QVERIFY(held["crm_emails"][0]["clientid"] == Json(id));
-        QCOMPARE(textOf(held["crm_emails"][0]["template"]), app.notices()->text().section('"', 1, 1));
+        QCOMPARE(simText(held["crm_emails"][0]["template"]), app.notices()->text().section('"', 1, 1));
 
         screen->close();
         QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));

@@ -19,32 +19,6 @@ namespace {
 
 const QByteArray kCrm = "/norvi-api/crm";
 
-// Visible controls a screen reader would reach without a name.
-QStringList unnamedControls(QQuickItem *root)
-{
-    QStringList found;
-    findVisual(root, [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() == 0) return false;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-        if (!iface) return false;
-        switch (iface->role()) {
-        case QAccessible::Button:
-        case QAccessible::RadioButton:
-        case QAccessible::EditableText:
-        case QAccessible::ListItem:
-        case QAccessible::StaticText:
-            if (iface->text(QAccessible::Name).trimmed().isEmpty() && item->activeFocusOnTab())
-                found.append(QString::fromLatin1(item->metaObject()->className()) + u'/' +
-                             item->objectName());
-            break;
-        default:
-            break;
-        }
-        return false;
-    });
-    return found;
-}
-
 QString actionOf(const RecordedRequest &r)
 {
     if (r.method == "POST") return QString::fromStdString(r.json().value("action", ""));
@@ -113,22 +87,8 @@ struct Page
         QTest::keyClick(console->window, key, mods);
     }
     void type(const QByteArray &text) const { typeText(console->window, text); }
-    // Tabs on until the focus is in the item called `name`; false after a full round.
-    bool tabTo(const char *name) const
-    {
-        for (int i = 0; i < 40; ++i) {
-            for (QQuickItem *item = window()->activeFocusItem(); item; item = item->parentItem())
-                if (item->objectName() == QLatin1String(name)) return true;
-            key(Qt::Key_Tab);
-        }
-        return false;
-    }
-    void shot(const char *name) const
-    {
-        const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-        if (!dir.isEmpty())
-            console->window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
-    }
+    bool tabTo(const char *name) const { return ::tabTo(console->window, QString::fromLatin1(name)); }
+    void shot(const char *name) const { saveShot(console->window, name); }
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "qml_warnings.h"
 #include "routes.h"
 #include "schedule_screen.h"
+#include "sim_console.h"
 #include "sim_process.h"
 #include "splash_screen.h"
 #include "test_app.h"
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kHost = 164; // 127.0.0.164
 
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>())
-                             : QString::fromStdString(value.dump());
-}
-
-template <typename T> T *waitForTop(NorviApp &app)
-{
-    T *found = nullptr;
-    waitUntil([&] { return (found = qobject_cast<T *>(app.stack()->top())) != nullptr; }, 10000);
-    return found;
-}
-
 } // namespace
 
 class TestFollowUpEndToEnd : public QObject
@@ -50,32 +38,17 @@ private slots:
     void initTestCase()
     {
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
-        prepareQuickTests();
         m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 50;
-        HomeScreen::intervalScale() = 0.1;
-        QVERIFY2(m_sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")}),
-                 qPrintable(m_sim.output()));
+        QVERIFY2(startSimConsoleTests(m_sim, kHost), qPrintable(m_sim.output()));
     }
 
     void scheduleContactAndInfoForACall()
     {
         TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
-        const AuthResult auth = AuthResult::fromJson(
-            m_sim
-                .api("POST", "/auth/login",
-                     {{"username", SimProcess::user}, {"password", SimProcess::password}})
-                .data());
-        m_sim.control("POST", "/login", {{"agent", "9001"}});
-        QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(m_sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
-            5000));
-        NorviApp app(std::move(t.config), auth);
-        app.start(true);
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QVERIFY(waitUntil([&] { return app.api() != nullptr; }));
-        app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
-        auto *home = waitForTop<HomeScreen>(app);
+        const std::optional<AuthResult> auth = signInOnSim(m_sim);
+        QVERIFY(auth);
+        NorviApp app(std::move(t.config), *auth);
+        auto *home = openConsole(app, *auth);
         QVERIFY(home);
 
         // A campaign call arrives.
@@ -87,7 +60,7 @@ private slots:
         home->openSchedule();
         auto *schedule = waitForTop<ScheduleScreen>(app);
         QVERIFY(schedule);
-        QCOMPARE(schedule->phone(), textOf(call["phone"]));
+        QCOMPARE(schedule->phone(), simText(call["phone"]));
         schedule->setName(QStringLiteral("Responsavel Financeiro"));
         const QString date = schedule->dateText();
         const QString time = schedule->timeText();
@@ -137,22 +110,22 @@ private slots:
         QCOMPARE(held["callbacks"].size(), size_t(1));
         const Json &callback = held["callbacks"][0];
         QVERIFY(callback["call_id"] == Json(callId));
-        QCOMPARE(textOf(callback["phone"]), textOf(call["phone"]));
-        QCOMPARE(textOf(callback["contact_name"]), QString("Responsavel Financeiro"));
-        QCOMPARE(textOf(callback["date_init"]), date);
-        QCOMPARE(textOf(callback["time_init"]), time);
-        QCOMPARE(textOf(callback["time_end"]), QString("23:59:59"));
+        QCOMPARE(simText(callback["phone"]), simText(call["phone"]));
+        QCOMPARE(simText(callback["contact_name"]), QString("Responsavel Financeiro"));
+        QCOMPARE(simText(callback["date_init"]), date);
+        QCOMPARE(simText(callback["time_init"]), time);
+        QCOMPARE(simText(callback["time_end"]), QString("23:59:59"));
         QVERIFY(callback["sameagent"] == Json(true));
 
         QCOMPARE(held["contacts"].size(), size_t(1));
         QVERIFY(held["contacts"][0]["campaign_id"] == Json(campaign));
-        QCOMPARE(textOf(held["contacts"][0]["phone"]), QString("0040001234"));
+        QCOMPARE(simText(held["contacts"][0]["phone"]), QString("0040001234"));
         QCOMPARE(held["contacts"][0]["fields"].dump(), std::string("{}"));
 
         QCOMPARE(held["ccinfo"].size(), size_t(1));
         QVERIFY(held["ccinfo"][0]["call_id"] == Json(callId));
-        QCOMPARE(textOf(held["ccinfo"][0]["campo"]), QString("Protocolo"));
-        QCOMPARE(textOf(held["ccinfo"][0]["valor"]), QString("A-1"));
+        QCOMPARE(simText(held["ccinfo"][0]["campo"]), QString("Protocolo"));
+        QCOMPARE(simText(held["ccinfo"][0]["valor"]), QString("A-1"));
         QTest::qWait(200);
         QCOMPARE(m_warnings->take(), QStringList());
     }

@@ -26,32 +26,6 @@ Json callJson(int id, const char *phone)
                            .toStdString());
 }
 
-// Visible controls a screen reader would reach without a name.
-QStringList unnamedControls(QQuickItem *root)
-{
-    QStringList found;
-    findVisual(root, [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() == 0) return false;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-        if (!iface) return false;
-        switch (iface->role()) {
-        case QAccessible::Button:
-        case QAccessible::CheckBox:
-        case QAccessible::ComboBox:
-        case QAccessible::EditableText:
-        case QAccessible::ListItem:
-            if (iface->text(QAccessible::Name).trimmed().isEmpty())
-                found.append(QString::fromLatin1(item->metaObject()->className()) + u'/' +
-                             item->objectName());
-            break;
-        default:
-            break;
-        }
-        return false;
-    });
-    return found;
-}
-
 // A console on the real window with a call on, the clock at 10:00 today.
 struct Pages
 {
@@ -88,13 +62,7 @@ struct Pages
         QTest::qWait(400); // the page's entering transition
         return item;
     }
-    // With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
-    void shot(const char *name) const
-    {
-        const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-        if (!dir.isEmpty())
-            console->window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
-    }
+    void shot(const char *name) const { saveShot(console->window, name); }
     // Empties the focused field and types `text` in it.
     void retype(const QByteArray &text) const
     {

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
@@ -45,7 +46,8 @@ class TestHistoryScreen : public QObject
     std::optional<TestConfig> m_config;
     std::unique_ptr<NorviApi> m_api;
     std::unique_ptr<StackFixture> m_fixture;
-    QList<DialogRequest *> m_asked;
+    // Requests are deleted once settled: held weakly.
+    QList<QPointer<DialogRequest>> m_asked;
 
     HistoryScreen *openScreen()
     {
@@ -158,16 +160,16 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("colour");
         for (const char *green : {"Success", "ANSWERED", "ok", "broken"})
-            QTest::newRow(green) << QString(green) << HistoryEntry::green;
+            QTest::newRow(green) << QString(green) << HistoryScreen::kGreen;
         for (const char *red : {"NoAnswer", "Failure", "busy", "CONGESTION"})
-            QTest::newRow(red) << QString(red) << HistoryEntry::red;
+            QTest::newRow(red) << QString(red) << HistoryScreen::kRed;
         for (const char *grey : {"Abandoned", ""})
-            QTest::newRow(grey[0] ? grey : "empty") << QString(grey) << HistoryEntry::grey;
+            QTest::newRow(grey[0] ? grey : "empty") << QString(grey) << HistoryScreen::kGrey;
     }
     void statusColours()
     {
         QFETCH(QString, status);
-        QTEST(HistoryEntry::statusColor(status), "colour");
+        QTEST(HistoryScreen::colorOf(status), "colour");
     }
 
     void failedOrMalformedLoadIsShownWithItsPrefix_data()
@@ -287,8 +289,8 @@ private slots:
         QCOMPARE(m_asked.first()->params().value("text").toString(),
                  QStringLiteral("Transcrevendo a gravação..."));
         QVERIFY(waitUntil([&] { return m_asked.size() == 2; }));
-        QVERIFY(m_asked.first()->isSettled()); // the waiting sheet closed
-        QVERIFY(screen->list()->isLoading());  // the reload still waits
+        QVERIFY(!m_asked.first() || m_asked.first()->isSettled()); // the waiting sheet closed
+        QVERIFY(screen->list()->isLoading());                      // the reload still waits
         const QVariantMap params = m_asked.last()->params();
         QCOMPARE(params.value("title").toString(), QStringLiteral("Campos · 1199"));
         QFETCH(QString, text);
@@ -324,7 +326,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_fixture->notices.history().size() == 1; }));
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Falha ao transcrever: Sem gravacao."));
         QCOMPARE(m_asked.size(), 1);
-        QVERIFY(m_asked.first()->isSettled());
+        QVERIFY(!m_asked.first() || m_asked.first()->isSettled()); // settled, perhaps deleted already
     }
 
     void requeueAsksFirstAndTellsWhatHappened_data()
@@ -402,7 +404,7 @@ private slots:
         screen->transcrever(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_asked.size() == 1; }));
         m_fixture->stack.close(screen);
-        QVERIFY(m_asked.first()->isSettled()); // its dialog went with it
+        QVERIFY(!m_asked.first() || m_asked.first()->isSettled()); // its dialog went with it
         QTest::qWait(600);
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(m_fixture->notices.history().isEmpty());

@@ -231,19 +231,24 @@ private slots:
         c.open();
         // Before the first success, and while reading fails: the placeholders.
         QVERIFY(waitUntil([&] { return c.backend.count("GET", kReport) >= 2; }));
-        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}),
+        QCOMPARE((QStringList{c.home->figures()->connected(), c.home->figures()->answered(),
+                              c.home->figures()->total()}),
                  (QStringList{"--:--:--", "0", "0"}));
         QCOMPARE(c.backend.requests("GET", kReport).value(0).target, QByteArray(kReport + "?agent=1001"));
 
         c.backend.on("GET", kReport, ScriptedAnswer::raw(200, report));
-        QVERIFY(waitUntil([&] { return c.home->perfReport().has_value(); }));
-        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}), shown);
+        QVERIFY(waitUntil([&] { return c.home->figures()->report().has_value(); }));
+        QCOMPARE((QStringList{c.home->figures()->connected(), c.home->figures()->answered(),
+                              c.home->figures()->total()}),
+                 shown);
 
         // A later failure keeps the figures.
         c.backend.on("GET", kReport, dropped());
         const int reads = c.backend.count("GET", kReport);
         QVERIFY(waitUntil([&] { return c.backend.count("GET", kReport) >= reads + 2; }));
-        QCOMPARE((QStringList{c.home->perfConnected(), c.home->perfAnswered(), c.home->perfTotal()}), shown);
+        QCOMPARE((QStringList{c.home->figures()->connected(), c.home->figures()->answered(),
+                              c.home->figures()->total()}),
+                 shown);
     }
 
     void hangUp_data()

@@ -134,7 +134,7 @@ private slots:
         QVERIFY(pageShowsText(root, "Script de qual campanha?"));
         clickItem(window, findShownText(root, "Unica"));
         QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptBody") != nullptr; }));
-        QCOMPARE(window->size(), HomeScreen::kScriptWindow);
+        QCOMPARE(window->size(), CallScript::kWindow);
         QCOMPARE(findShownNamed(window, "scriptTitle")->property("text").toString(), QString("Unica"));
         // Shown as written: markup in a script is text, not formatting.
         QQuickItem *body = findShownNamed(window, "scriptBody");

@@ -234,14 +234,14 @@ private slots:
         c.answer(0);
         m_window.setPosition(10, 10);
         c.home->toggleScriptPanel();
-        QVERIFY(waitUntil([&] { return c.home->scriptOpen(); }));
-        QVERIFY(c.home->scriptLoading());
-        QCOMPARE(c.home->scriptTitle(), title);
-        QCOMPARE(m_window.size(), HomeScreen::kScriptWindow);
+        QVERIFY(waitUntil([&] { return c.home->script()->isOpen(); }));
+        QVERIFY(c.home->script()->loading());
+        QCOMPARE(c.home->script()->title(), title);
+        QCOMPARE(m_window.size(), CallScript::kWindow);
         QCOMPARE(m_window.position(), QPoint(10, 10)); // widened where it is
-        QVERIFY(waitUntil([&] { return !c.home->scriptLoading(); }));
-        QCOMPARE(c.home->scriptText(), text);
-        QCOMPARE(c.home->scriptHasText(), hasText);
+        QVERIFY(waitUntil([&] { return !c.home->script()->loading(); }));
+        QCOMPARE(c.home->script()->text(), text);
+        QCOMPARE(c.home->script()->hasText(), hasText);
         QCOMPARE(c.backend.count("GET", campaignPath), 1);
         QCOMPARE(c.backend.count("GET", kMyCampaigns), withCall ? 0 : 1);
         if (!withCall) {
@@ -250,7 +250,7 @@ private slots:
         }
 
         c.home->toggleScriptPanel();
-        QVERIFY(!c.home->scriptOpen());
+        QVERIFY(!c.home->script()->isOpen());
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
         QVERIFY(m_window.position() != QPoint(10, 10)); // centred again
     }
@@ -267,13 +267,13 @@ private slots:
         c.answer(0);
         c.home->toggleScriptPanel();
         c.home->toggleScriptPanel();
-        QVERIFY(waitUntil([&] { return c.home->scriptOpen() && !c.home->scriptLoading(); }));
+        QVERIFY(waitUntil([&] { return c.home->script()->isOpen() && !c.home->script()->loading(); }));
         QTest::qWait(500);
-        QVERIFY(c.home->scriptOpen());
+        QVERIFY(c.home->script()->isOpen());
         QCOMPARE(c.backend.count("GET", kMyCampaigns), 1);
         QCOMPARE(c.asked.size(), 1);
         QCOMPARE(c.backend.count("GET", "/norvi-api/campaigns/7"), 1);
-        c.home->closeScript();
+        c.home->script()->close();
     }
 
     void scriptPanelWithoutCampaign_data()
@@ -293,8 +293,8 @@ private slots:
         c.backend.on("GET", kMyCampaigns, list);
         c.open();
         c.answer(QVariant());
-        awaitTask(c.home->toggleScript());
-        QVERIFY(!c.home->scriptOpen());
+        awaitTask(c.home->script()->toggle(std::nullopt, std::nullopt));
+        QVERIFY(!c.home->script()->isOpen());
         QCOMPARE(c.lastNotice(), notice);
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
     }
@@ -312,16 +312,16 @@ private slots:
         c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(callOf(R"("x":1)")));
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
         c.home->toggleScriptPanel();
-        QVERIFY(c.home->scriptLoading());
-        c.home->closeScript();
+        QVERIFY(c.home->script()->loading());
+        c.home->script()->close();
         c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
         QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
         c.answer(0);
         c.home->toggleScriptPanel();
-        QVERIFY(waitUntil([&] { return c.home->scriptText() == "novo"; }));
+        QVERIFY(waitUntil([&] { return c.home->script()->text() == "novo"; }));
         QTest::qWait(1000); // the first load (held 400 ms) answers meanwhile
-        QCOMPARE(c.home->scriptText(), QString("novo"));
-        QCOMPARE(c.home->scriptTitle(), QString("Outra"));
+        QCOMPARE(c.home->script()->text(), QString("novo"));
+        QCOMPARE(c.home->script()->title(), QString("Outra"));
     }
 
     void consoleGoingAwayRestoresTheWindow()
@@ -332,8 +332,8 @@ private slots:
         c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(callOf(R"("x":1)")));
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
         c.home->toggleScriptPanel();
-        QVERIFY(waitUntil([&] { return !c.home->scriptLoading(); }));
-        QCOMPARE(m_window.size(), HomeScreen::kScriptWindow);
+        QVERIFY(waitUntil([&] { return !c.home->script()->loading(); }));
+        QCOMPARE(m_window.size(), CallScript::kWindow);
         c.stack.replace(c.stack.top(), new Blank);
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
     }

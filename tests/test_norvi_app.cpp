@@ -73,7 +73,7 @@ private slots:
 
         std::optional<QVariant> result;
         auto pushOne = [&]() -> QCoro::Task<> {
-            result = co_await stack->push(new SplashScreen(m_app->config(), std::nullopt, m_apiSlot));
+            result = co_await stack->push(new SplashScreen(m_app->config(), std::nullopt, *m_app->api()));
         };
         auto pushing = pushOne();
         QCOMPARE(stack->depth(), 2);
@@ -202,7 +202,6 @@ private slots:
     void cleanupTestCase() { m_app.reset(); }
 
 private:
-    std::unique_ptr<NorviApi> m_apiSlot;
 };
 
 NORVI_WINDOW_TEST_MAIN(TestNorviApp)

@@ -164,7 +164,7 @@ private slots:
                                 .arg(app.notices()->text())));
         QCOMPARE(richItems(window->contentItem()).join(" | "), QString());
         app.dialogs()->top()->resolve(0);
-        QVERIFY(waitUntil([&] { return home->scriptHasText(); }));
+        QVERIFY(waitUntil([&] { return home->script()->hasText(); }));
         QTest::qWait(200);
 
         // The customer details page.

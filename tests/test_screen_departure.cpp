@@ -32,7 +32,6 @@ struct Departure
     TestConfig test = TestConfig::configured(fake.baseUrl());
     NorviApi api{*test.config};
     StackFixture f;
-    std::unique_ptr<NorviApi> apiSlot;
     QPointer<Screen> screen;
 
     void open(Screen *s)
@@ -83,7 +82,7 @@ private slots:
 
         if (kind == "splash") {
             SplashScreen::showMs() = kHeldMs;
-            auto *splash = new SplashScreen(*d.test.config, agentAuth(), d.apiSlot);
+            auto *splash = new SplashScreen(*d.test.config, agentAuth(), d.api);
             d.open(splash);
             splash->start(); // waits its own time on screen
         } else if (kind == "configuration") {
@@ -117,6 +116,8 @@ private slots:
             d.open(home);
             home->start();
             QVERIFY(d.reached("GET", live + "/currentcall"));
+            // The day's figures were asked at the start too; their request may still be on its way.
+            QVERIFY(d.reached("GET", "/norvi-api/agentreport"));
         } else if (kind == "console form defaults") {
             d.fake.on("GET", live + "/currentcall", ScriptedAnswer::json(liveCall()));
             d.fake.on("GET", "/norvi-api/ccforms/9",
@@ -162,7 +163,6 @@ private slots:
         QCOMPARE(d.f.stack.depth(), 1);
         QCOMPARE(d.f.stack.top()->page(), QString("Blank"));
         QVERIFY(d.f.dialogs.count() == 0);
-        QVERIFY(!d.apiSlot); // the splash made nothing for a next screen
         // Sign-out finishes logging the agent out of the call center, as the agent asked.
         if (kind != "console sign-out") {
             QStringList after;

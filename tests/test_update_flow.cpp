@@ -3,6 +3,7 @@
 #include "fake_backend.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "settings_keys.h"
 #include "splash_screen.h"
 #include "test_app.h"
 #include "test_support.h"
@@ -60,7 +61,6 @@ class TestUpdateFlow : public QObject
     std::unique_ptr<FakeBackend> m_server;
     std::unique_ptr<NorviApp> m_app;
     std::unique_ptr<NorviApi> m_api;
-    std::unique_ptr<NorviApi> m_apiSlot;
     QByteArray m_installer = "#!/bin/sh\nexit 0\n# " + QByteArray(300 * 1024, 'x') + "\n";
 
     // What the flow did that the agent would see or that would leave the program.
@@ -208,9 +208,9 @@ private slots:
     void unreachableServer()
     {
         const QString address = QStringLiteral("http://127.0.0.1:1"); // nobody listens there
-        awaitTask(m_app->config().writeValue(Updater::kServerKey, address));
+        awaitTask(m_app->config().writeValue(SettingsKey::updateServer, address));
         awaitTask(flow(m_key.publicKeyBase64()).check(home()));
-        awaitTask(m_app->config().removeValue(Updater::kServerKey));
+        awaitTask(m_app->config().removeValue(SettingsKey::updateServer));
         QCOMPARE(newNotices().size(), 1);
         QVERIFY2(newNotices()[0].startsWith("Falha ao verificar: "), qPrintable(newNotices()[0]));
     }
@@ -404,7 +404,7 @@ private slots:
         ScriptedAnswer slow = ScriptedAnswer::json(m_key.manifest(m_installer, installerUrl()));
         slow.delayMs = 100;
         m_server->on("GET", kManifestPath, slow);
-        auto *side = new SplashScreen(m_app->config(), std::nullopt, m_apiSlot);
+        auto *side = new SplashScreen(m_app->config(), std::nullopt, *m_app->api());
         m_app->stack()->open(side);
         auto running = flow(m_key.publicKeyBase64()).check(side);
         m_app->stack()->pop();
@@ -416,7 +416,7 @@ private slots:
         QByteArray tampered = m_installer;
         tampered[50] = 'q';
         serveInstaller(tampered, false, 2000); // long enough for the pop below on a loaded machine
-        side = new SplashScreen(m_app->config(), std::nullopt, m_apiSlot);
+        side = new SplashScreen(m_app->config(), std::nullopt, *m_app->api());
         m_app->stack()->open(side);
         running = flow(m_key.publicKeyBase64()).check(side);
         QVERIFY(waitUntil([&] { return !m_progress.isEmpty(); }));

@@ -2,6 +2,7 @@
 // and the installer's download, verification and start (or refusal, leaving nothing behind).
 #include "fake_backend.h"
 #include "installer_verify.h"
+#include "settings_keys.h"
 #include "test_support.h"
 #include "update_signing.h"
 #include "updater.h"
@@ -232,7 +233,7 @@ private slots:
         FakeBackend updates;
         updates.on("GET", kManifestPath,
                    ScriptedAnswer::json(m_key.manifest("installer", "https://u/a.exe")));
-        awaitTask(rig.settings.config->writeValue(Updater::kServerKey, updates.baseUrl() + "/"));
+        awaitTask(rig.settings.config->writeValue(SettingsKey::updateServer, updates.baseUrl() + "/"));
         QCOMPARE(rig.settings.store->values.value("norvi_update_server"), updates.baseUrl() + "/");
         const auto info = awaitTask(rig.updater.check());
         QVERIFY(info && info->isNewer());
@@ -242,7 +243,7 @@ private slots:
         // A full manifest address is taken as it is; something that is no web address is refused.
         QCOMPARE(Updater::manifestUrlFor("https://updates.example.com/apk/norvi_callcenter_update.json"),
                  QUrl("https://updates.example.com/apk/norvi_callcenter_update.json"));
-        awaitTask(rig.settings.config->writeValue(Updater::kServerKey, "ftp://updates.example.com"));
+        awaitTask(rig.settings.config->writeValue(SettingsKey::updateServer, "ftp://updates.example.com"));
         QCOMPARE(failureOf([&]() -> QCoro::Task<> { co_await rig.updater.check(); }()),
                  QString("endereco do servidor de atualizacao invalido"));
     }

@@ -6,6 +6,7 @@
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "routes.h"
+#include "sim_console.h"
 #include "sim_process.h"
 #include "splash_screen.h"
 #include "test_app.h"
@@ -22,26 +23,6 @@ namespace {
 
 constexpr int kHost = 187; // 127.0.0.187
 
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>())
-                             : QString::fromStdString(value.dump());
-}
-
-// With NORVI_SHOT_DIR set, the window as drawn now, for a person to look at.
-void shot(QQuickWindow *window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
-}
-
-template <typename T> T *waitForTop(NorviApp &app)
-{
-    T *found = nullptr;
-    waitUntil([&] { return (found = qobject_cast<T *>(app.stack()->top())) != nullptr; }, 10000);
-    return found;
-}
-
 } // namespace
 
 class TestWhatsappEndToEnd : public QObject
@@ -55,32 +36,17 @@ private slots:
     void initTestCase()
     {
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
-        prepareQuickTests();
         m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 50;
-        HomeScreen::intervalScale() = 0.1;
-        QVERIFY2(m_sim.start(kHost, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")}),
-                 qPrintable(m_sim.output()));
+        QVERIFY2(startSimConsoleTests(m_sim, kHost), qPrintable(m_sim.output()));
     }
 
     void sendDuringACallThenWithTheBackendDown()
     {
         TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
-        const AuthResult auth = AuthResult::fromJson(
-            m_sim
-                .api("POST", "/auth/login",
-                     {{"username", SimProcess::user}, {"password", SimProcess::password}})
-                .data());
-        m_sim.control("POST", "/login", {{"agent", "9001"}});
-        QVERIFY(QTest::qWaitFor(
-            [&] { return textOf(m_sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; },
-            5000));
-        NorviApp app(std::move(t.config), auth);
-        app.start(true);
-        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QVERIFY(waitUntil([&] { return app.api() != nullptr; }));
-        app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
-        auto *home = waitForTop<HomeScreen>(app);
+        const std::optional<AuthResult> auth = signInOnSim(m_sim);
+        QVERIFY(auth);
+        NorviApp app(std::move(t.config), *auth);
+        auto *home = openConsole(app, *auth);
         QVERIFY(home);
 
         // A call of the renewal campaign, whose WhatsApp number comes after its web chat.
@@ -94,11 +60,11 @@ private slots:
         QVERIFY(waitUntil([&] { return !screen->loading() && screen->runningOperations() == 0; }));
         QCOMPARE(screen->inboxList().size(), 2);
         QCOMPARE(screen->selectedInbox(), std::optional<qint64>(4));
-        QCOMPARE(screen->phone(), textOf(call["phone"]));
+        QCOMPARE(screen->phone(), simText(call["phone"]));
         QVERIFY(!screen->cannedResponses().isEmpty());
         screen->chooseCanned(0);
         QTest::qWait(500); // drawn, for the picture
-        shot(app.window(), "whatsapp_sim");
+        saveShot(app.window(), "whatsapp_sim");
         const QString message = screen->message();
         QVERIFY(!message.isEmpty());
         screen->send();
@@ -108,11 +74,11 @@ private slots:
 
         Json log = m_sim.control("GET", "/collections/whatsapp_messages").data();
         QCOMPARE(int(log.size()), 1);
-        QCOMPARE(textOf(log[0]["phone"]), textOf(call["phone"]));
-        QCOMPARE(textOf(log[0]["message"]), message);
-        QCOMPARE(textOf(log[0]["inbox_id"]), QString("4"));
-        QCOMPARE(textOf(log[0]["campaign_id"]), QString("12"));
-        QCOMPARE(log[0].contains("name"), !textOf(call["contact_name"]).isEmpty());
+        QCOMPARE(simText(log[0]["phone"]), simText(call["phone"]));
+        QCOMPARE(simText(log[0]["message"]), message);
+        QCOMPARE(simText(log[0]["inbox_id"]), QString("4"));
+        QCOMPARE(simText(log[0]["campaign_id"]), QString("12"));
+        QCOMPARE(log[0].contains("name"), !simText(call["contact_name"]).isEmpty());
 
         // The messaging service goes down: the lists saved a moment ago stand in, the agent picks
         // the other inbox, and the message goes once the backend takes it again.
@@ -128,7 +94,7 @@ private slots:
         screen->selectInbox(0);
         QCOMPARE(screen->selectedInbox(), std::optional<qint64>(3));
         QTest::qWait(500);
-        shot(app.window(), "whatsapp_sim_saved");
+        saveShot(app.window(), "whatsapp_sim_saved");
         screen->setMessage(QStringLiteral("Retorno pelo chat"));
         QCOMPARE(m_sim.control("DELETE", "/backend").status, 200);
         screen->send();
@@ -136,8 +102,8 @@ private slots:
                  qPrintable(screen->action()->error()));
         log = m_sim.control("GET", "/collections/whatsapp_messages").data();
         QCOMPARE(int(log.size()), 2);
-        QCOMPARE(textOf(log[1]["inbox_id"]), QString("3"));
-        QCOMPARE(textOf(log[1]["message"]), QString("Retorno pelo chat"));
+        QCOMPARE(simText(log[1]["inbox_id"]), QString("3"));
+        QCOMPARE(simText(log[1]["message"]), QString("Retorno pelo chat"));
         QTest::qWait(200);
         QCOMPARE(m_warnings->take(), QStringList());
     }

@@ -18,32 +18,6 @@ namespace {
 const QByteArray kInboxes = "/norvi-api/whatsapp/inboxes";
 const QByteArray kSend = "/norvi-api/whatsapp/send";
 
-// Visible controls a screen reader would reach without a name.
-QStringList unnamedControls(QQuickItem *root)
-{
-    QStringList found;
-    findVisual(root, [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() == 0) return false;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-        if (!iface) return false;
-        switch (iface->role()) {
-        case QAccessible::Button:
-        case QAccessible::CheckBox:
-        case QAccessible::ComboBox:
-        case QAccessible::EditableText:
-        case QAccessible::ListItem:
-            if (iface->text(QAccessible::Name).trimmed().isEmpty())
-                found.append(QString::fromLatin1(item->metaObject()->className()) + u'/' +
-                             item->objectName());
-            break;
-        default:
-            break;
-        }
-        return false;
-    });
-    return found;
-}
-
 struct Page
 {
     FakeBackend backend;
@@ -89,12 +63,7 @@ struct Page
         return item;
     }
     WhatsappScreen *screen() const { return qobject_cast<WhatsappScreen *>(console->app.stack()->top()); }
-    void shot(const char *name) const
-    {
-        const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-        if (!dir.isEmpty())
-            console->window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
-    }
+    void shot(const char *name) const { saveShot(console->window, name); }
 };
 
 } // namespace

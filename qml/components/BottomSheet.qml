@@ -14,6 +14,8 @@ Popup {
     property real minShare: 0.3
     property real maxShare: 0.9
     property bool draggable: false
+    // The height the content wants; content that fills the sheet (a list, a flickable) says it here.
+    property real naturalHeight: body.childrenRect.height
     default property alias content: body.data
     readonly property real windowHeight: parent ? parent.height : 700
     property real dragHeight: -1
@@ -25,7 +27,7 @@ Popup {
     height: {
         if (dragHeight >= 0) return dragHeight
         if (openShare > 0) return windowHeight * openShare
-        return Math.min(body.childrenRect.height + handle.height + topPadding + bottomPadding, windowHeight * maxShare)
+        return Math.min(naturalHeight + handle.height + topPadding + bottomPadding, windowHeight * maxShare)
     }
     modal: true
     focus: true

@@ -83,7 +83,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: "Desligar"
-            enabled: panel.screen && !panel.screen.busy
+            enabled: panel.screen && panel.screen.canHangUp
             onClicked: panel.screen.hangUp()
             ToolTip.visible: hovered
             ToolTip.text: text + " (F8)"
@@ -99,7 +99,7 @@ ColumnLayout {
             Layout.preferredWidth: 1
             objectName: "transferButton"
             text: "Transferir"
-            enabled: panel.screen && !panel.screen.busy
+            enabled: panel.screen && panel.screen.canTransfer
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: panel.screen.transfer()

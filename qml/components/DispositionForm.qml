@@ -149,7 +149,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 6
             visible: box.screen && !box.screen.formLoading
-            enabled: box.screen && !box.screen.saving
+            enabled: box.screen && box.screen.canSave
             highlighted: true
             font.capitalization: Font.MixedCase
             text: "Salvar tabulacao"

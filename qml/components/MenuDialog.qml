@@ -5,42 +5,20 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Norvi
 
-// The console's menu: a sheet sliding up from the bottom, sections of tiles; answers the
-// chosen tile's action key. A click outside or Escape dismisses it.
-Popup {
+// The console's menu: a bottom sheet of sections of tiles; answers the chosen tile's action key.
+// A click outside, Escape or the handle dragged down dismisses it.
+BottomSheet {
     id: sheet
-    property var request: null
     readonly property var sections: request ? request.params.sections : []
-
-    parent: Overlay.overlay
-    x: 0
-    y: parent ? parent.height - height : 0
-    width: parent ? parent.width : 430
-    height: Math.min(column.implicitHeight + topPadding + bottomPadding, parent ? parent.height * 0.85 : 600)
-    modal: true
-    focus: true
-    visible: request !== null
-    closePolicy: Popup.CloseOnPressOutside
-    padding: 0
-    topPadding: 10
+    name: "Menu"
+    maxShare: 0.85
+    naturalHeight: column.implicitHeight
     bottomPadding: 16
-    onClosed: if (request) request.dismiss()
-
-    enter: Transition {
-        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 700; duration: 200; easing.type: Easing.OutCubic }
-    }
-
-    background: Rectangle {
-        color: Theme.surface
-        radius: 20
-        // Square lower corners: only the top of the sheet is rounded.
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-    }
 
     component Tile: AbstractButton {
         id: tile
         required property var modelData
-        readonly property color tint: modelData.danger ? "#D32F2F" : Theme.primary
+        readonly property color tint: modelData.danger ? Theme.error : Theme.primary
         width: 92
         implicitHeight: contentItem.implicitHeight + 12
         text: modelData.label
@@ -73,12 +51,9 @@ Popup {
         }
     }
 
-    // A child of the popup's own content item (not a replacement of it), so ids inside resolve.
     Flickable {
         anchors.fill: parent
         clip: true
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Menu"
         contentWidth: width
         contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
@@ -88,12 +63,6 @@ Popup {
             id: column
             width: parent.width
             spacing: 4
-
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 36; height: 4; radius: 2
-                color: Qt.rgba(0, 0, 0, 0.2)
-            }
 
             Repeater {
                 model: sheet.sections

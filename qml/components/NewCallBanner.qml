@@ -12,7 +12,7 @@ Rectangle {
 
     visible: followed !== null && followed.newCall
     implicitHeight: visible ? row.implicitHeight + 16 : 0
-    color: "#FFF3CD"
+    color: Theme.warningContainer
     Accessible.role: Accessible.AlertMessage
     Accessible.name: followed ? followed.bannerText : ""
 
@@ -25,20 +25,20 @@ Rectangle {
         Icon {
             glyph: "\ue7f7"
             size: 20
-            color: "#7A4B00"
+            color: Theme.onWarningContainer
         }
         PlainLabel {
             objectName: "newCallText"
             Layout.fillWidth: true
             text: banner.followed ? banner.followed.bannerText : ""
             wrapMode: Text.Wrap
-            color: "#7A4B00"
+            color: Theme.onWarningContainer
             font.weight: Font.Medium
         }
         TextButton {
             objectName: "backToConsole"
             text: "Voltar ao console"
-            color: "#7A4B00"
+            color: Theme.onWarningContainer
             onClicked: banner.back()
         }
     }

@@ -46,8 +46,8 @@ Rectangle {
                     PlainLabel {
                         objectName: "scriptTitle"
                         Layout.fillWidth: true
-                        visible: panel.screen.scriptTitle !== ""
-                        text: panel.screen.scriptTitle
+                        visible: panel.screen.script.title !== ""
+                        text: panel.screen.script.title
                         font.pixelSize: 11
                         opacity: 0.6
                         elide: Text.ElideRight
@@ -57,7 +57,7 @@ Rectangle {
                     objectName: "scriptClose"
                     glyph: "\ue5cd"
                     name: "Fechar script"
-                    onClicked: panel.screen.closeScript()
+                    onClicked: panel.screen.script.close()
                 }
             }
         }
@@ -69,12 +69,12 @@ Rectangle {
 
             Spinner {
                 anchors.centerIn: parent
-                visible: panel.screen.scriptLoading
+                visible: panel.screen.script.loading
                 running: visible
             }
             PlainLabel {
                 anchors.centerIn: parent
-                visible: !panel.screen.scriptLoading && !panel.screen.scriptHasText
+                visible: !panel.screen.script.loading && !panel.screen.script.hasText
                 text: "Sem script nesta campanha."
                 opacity: 0.55
             }
@@ -82,7 +82,7 @@ Rectangle {
                 id: scroller
                 anchors.fill: parent
                 anchors.margins: 16
-                visible: !panel.screen.scriptLoading && panel.screen.scriptHasText
+                visible: !panel.screen.script.loading && panel.screen.script.hasText
                 contentWidth: availableWidth
                 TextEdit {
                     objectName: "scriptBody"
@@ -93,12 +93,12 @@ Rectangle {
                     // Rich text only for the line height; the script itself is escaped.
                     textFormat: TextEdit.RichText
                     text: "<p style='white-space: pre-wrap; line-height: 155%;'>"
-                          + panel.escaped(panel.screen.scriptText) + "</p>"
+                          + panel.escaped(panel.screen.script.text) + "</p>"
                     font.pixelSize: 15
                     color: Theme.onSurface
                     selectionColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.3)
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: panel.screen.scriptText
+                    Accessible.name: panel.screen.script.text
                 }
             }
         }

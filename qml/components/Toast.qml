@@ -8,7 +8,7 @@ Rectangle {
     width: Math.min(label.implicitWidth + 40, (parent ? parent.width : 400) - 32)
     height: label.implicitHeight + 24
     radius: 10
-    color: "#323232"
+    color: Theme.inverseSurface
     opacity: notices.visible ? 1 : 0
     visible: opacity > 0
     z: 1000
@@ -19,7 +19,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 40
         text: toast.notices.text
-        color: "white"
+        color: Theme.inverseOnSurface
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }

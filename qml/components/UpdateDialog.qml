@@ -31,7 +31,7 @@ ModalDialog {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(notesText.implicitHeight + 20, 220)
             radius: 10
-            color: "#F1F1F4"
+            color: Theme.surfaceContainer
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 10
@@ -49,7 +49,7 @@ ModalDialog {
         PlainLabel {
             Layout.fillWidth: true
             text: dialog.params.question || ""
-            color: "#6B6B6B"
+            color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
         }
     }

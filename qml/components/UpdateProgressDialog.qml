@@ -37,7 +37,7 @@ ModalDialog {
         PlainLabel {
             Layout.fillWidth: true
             text: dialog.progress ? dialog.progress.status : ""
-            color: "#6B6B6B"
+            color: Theme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -1,6 +1,7 @@
 // Finding and driving items of a real page in page tests.
 #pragma once
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,4 +52,53 @@ inline void typeText(QQuickWindow *window, const QByteArray &text)
 {
     for (const char ch : text)
         QTest::keyClick(window, ch);
+}
+
+// Moves the focus with Tab until it is in the item called `name`; false after 40 presses.
+inline bool tabTo(QQuickWindow *window, const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+            if (item->objectName() == name) return true;
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    return false;
+}
+
+// Visible controls a screen reader would reach without a name ("class/objectName" each): buttons,
+// boxes, fields and list items, and any text the Tab key stops at.
+inline QStringList unnamedControls(QQuickItem *root)
+{
+    QStringList found;
+    findVisual(root, [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0) return false;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface) return false;
+        switch (iface->role()) {
+        case QAccessible::StaticText:
+            if (!item->activeFocusOnTab()) break;
+            [[fallthrough]];
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::ListItem:
+            if (iface->text(QAccessible::Name).trimmed().isEmpty())
+                found.append(QString::fromLatin1(item->metaObject()->className()) + u'/' +
+                             item->objectName());
+            break;
+        default:
+            break;
+        }
+        return false;
+    });
+    return found;
+}
+
+// With NORVI_SHOT_DIR set, saves the window as drawn now, for a person to look at.
+inline void saveShot(QQuickWindow *window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
+    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
 }

@@ -3,6 +3,7 @@
 #include "password_field_accessible.h"
 #include "scene_graph_choice.h"
 #include "splash_screen.h"
+#include "updater.h"
 #include "window_util.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,12 @@ NorviApp *g_instance = nullptr;
 
 NorviApp::NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> session, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_session(std::move(session)),
-      m_dialogs(std::make_unique<Dialogs>()), m_notices(std::make_unique<Notices>()),
-      m_stack(std::make_unique<ScreenStack>(*m_dialogs, *m_notices))
+      m_api(std::make_unique<NorviApi>(*m_config)), m_dialogs(std::make_unique<Dialogs>()),
+      m_notices(std::make_unique<Notices>()), m_stack(std::make_unique<ScreenStack>(*m_dialogs, *m_notices))
 {
     g_instance = this;
+    // Like "Sair": the tray icon goes and the window closes before the event loop ends.
+    m_previousExit = std::exchange(Updater::programExit(), [this](int) { quit(); });
 }
 
 NorviApp::~NorviApp()
@@ -37,6 +40,7 @@ NorviApp::~NorviApp()
     m_engine.reset();
     m_stack.reset();
     if (g_instance == this) g_instance = nullptr;
+    Updater::programExit() = std::move(m_previousExit);
 }
 
 NorviApp *NorviApp::instance()
@@ -53,6 +57,13 @@ NorviApp *NorviApp::create(QQmlEngine *, QJSEngine *)
 QString NorviApp::assetsDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+}
+
+QString NorviApp::versionText()
+{
+    return QStringLiteral("v%1 (build %2)")
+        .arg(QString::fromUtf8(AppIdentity::kVersion))
+        .arg(AppIdentity::kBuild);
 }
 
 QUrl NorviApp::logoSource() const
@@ -83,7 +94,7 @@ void NorviApp::start(bool showWindow)
         m_window->installEventFilter(this);
         m_window->setTitle(title());
         m_window->setWindowStates(Qt::WindowNoState);
-        m_window->resize(kWidth, kHeight);
+        m_window->resize(AppIdentity::kWindowSize);
         centreWindow(m_window);
         if (showWindow) {
             m_preventClose = true;
@@ -92,7 +103,7 @@ void NorviApp::start(bool showWindow)
         }
     }
     initTray();
-    m_stack->open(new SplashScreen(*m_config, m_session, m_api));
+    m_stack->open(new SplashScreen(*m_config, m_session, *m_api));
 }
 
 std::function<bool()> &NorviApp::trayHost()

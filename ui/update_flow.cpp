@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "notices.h"
 #include "screen.h"
+#include "update_info.h"
 
 #include <QtMath>
 
@@ -104,7 +105,9 @@ QCoro::Task<> UpdateFlow::checkOn(UpdateFlow flow, QPointer<Screen> screen)
         co_return;
     }
     if (!info->isNewer()) {
-        snack(screen, QStringLiteral("Voce ja esta na versao mais recente (build 57)."));
+        snack(
+            screen,
+            QStringLiteral("Voce ja esta na versao mais recente (build %1).").arg(UpdateInfo::kRunningBuild));
         co_return;
     }
     QVariantMap params = offerParams(*info);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "app_config.h"
+#include "app_identity.h"
 #include "dialogs.h"
 #include "models.h"
 #include "norvi_api.h"
 #include "notices.h"
 #include "screen_stack.h"
+#include "updater.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -32,11 +34,9 @@ class NorviApp : public QObject
     Q_PROPERTY(QUrl logoSource READ logoSource CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QSize windowSize READ windowSize CONSTANT)
 
 public:
-    static constexpr int kWidth = 430;
-    static constexpr int kHeight = 700;
-
     NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> session, QObject *parent = nullptr);
     ~NorviApp() override;
 
@@ -54,8 +54,10 @@ public:
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QUrl logoSource() const;
-    static QString title() { return QStringLiteral("NORVI RADAVAZORO"); }
-    static QString versionText() { return QStringLiteral("v0.1.0 (build 57)"); }
+    static QString title() { return QString::fromUtf8(AppIdentity::kTitle); }
+    // "v<version> (build <number>)"
+    static QString versionText();
+    static QSize windowSize() { return AppIdentity::kWindowSize; }
     // The folder of installed assets beside the executable.
     static QString assetsDir();
 
@@ -101,4 +103,6 @@ private:
     QQuickWindow *m_window = nullptr;
     bool m_preventClose = false;
     bool m_askingClose = false;
+    // How an installer ended the process before this shell replaced it.
+    Updater::Exit m_previousExit;
 };

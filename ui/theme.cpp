@@ -89,3 +89,9 @@ QColor Theme::tone(int lightness, double chroma) const
     const float saturation = float(std::clamp(double(s) * chroma, 0.0, 1.0));
     return QColor::fromHslF(h < 0 ? 0 : h, saturation, float(lightness) / 100.0f);
 }
+
+QList<QColor> Theme::statTints() const
+{
+    return {QColor(0xFF1E6FD9), QColor(0xFF2E7D32), QColor(0xFF00897B),
+            QColor(0xFF3F51B5), QColor(0xFFEF6C00), QColor(0xFF7B1FA2)};
+}

@@ -38,7 +38,8 @@ QCoro::Task<> startUp(std::unique_ptr<SceneGraphSetup> sceneGraph)
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], kProbeRendererArgument) == 0) return printRendererName(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("NORVI RADAVAZORO"));
+    QApplication::setApplicationName(NorviApp::title());
+    QApplication::setApplicationVersion(QString::fromUtf8(AppIdentity::kVersion));
     QApplication::setOrganizationName(QStringLiteral("NORVI"));
     QApplication application(argc, argv);
     initialiseMediaPlayback();

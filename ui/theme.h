@@ -36,6 +36,14 @@ class Theme : public QObject
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor warningContainer READ warningContainer CONSTANT)
+    Q_PROPERTY(QColor onWarningContainer READ onWarningContainer CONSTANT)
+    Q_PROPERTY(QColor warningOutline READ warningOutline CONSTANT)
+    Q_PROPERTY(QColor paused READ paused CONSTANT)
+    Q_PROPERTY(QColor offline READ offline CONSTANT)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface CONSTANT)
+    Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface CONSTANT)
+    Q_PROPERTY(QList<QColor> statTints READ statTints CONSTANT)
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
     Q_PROPERTY(QVariantList namedColors READ namedColors CONSTANT)
 
@@ -63,6 +71,19 @@ public:
     QColor error() const { return QColor(0xFFB3261E); }
     QColor success() const { return QColor(0xFF1B873F); }
     QColor warning() const { return QColor(0xFFB45309); }
+    // Banners that ask for attention without alarm (a pause, a wait).
+    QColor warningContainer() const { return QColor(0xFFFFF3CD); }
+    QColor onWarningContainer() const { return QColor(0xFF7A4B00); }
+    QColor warningOutline() const { return QColor(0xFFFFB300); }
+    // The agent's state in the title bar: paused, and neither at a call nor paused.
+    QColor paused() const { return QColor(0xFFEA580C); }
+    QColor offline() const { return QColor(0xFF6B7280); }
+    // Dark surfaces over the page (the toast).
+    QColor inverseSurface() const { return QColor(0xFF323232); }
+    QColor inverseOnSurface() const { return QColor(0xFFF4F4F4); }
+    // The icons of the figures' cards, one hue per kind of figure: time, done, received, calls,
+    // pauses, pace.
+    QList<QColor> statTints() const;
     QString iconFont() const { return m_iconFont; }
     QVariantList namedColors() const;
 

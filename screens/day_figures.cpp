@@ -1,5 +1,6 @@
-// The console's strip of the day's figures, read from the agent report.
-#include "home_screen.h"
+#include "day_figures.h"
+
+#include "screen.h"
 
 namespace {
 
@@ -20,30 +21,35 @@ QString figure(const std::optional<Json> &report, const char *sectionKey, const 
 
 } // namespace
 
-QCoro::Task<> HomeScreen::loadPerf()
+DayFigures::DayFigures(NorviApi &api, QString agent, Screen &console)
+    : QObject(&console), m_api(api), m_agent(std::move(agent)), m_console(console)
 {
-    const auto alive = this->alive();
+}
+
+QCoro::Task<> DayFigures::load()
+{
+    const auto alive = m_console.alive();
     try {
         Json report = co_await m_api.getAgentReport(m_agent);
         if (!alive) co_return;
-        m_perfReport = std::move(report);
-        emit perfChanged();
+        m_report = std::move(report);
+        emit changed();
     } catch (const std::exception &) {
         // the strip keeps the last figures; the next tick tries again
     }
 }
 
-QString HomeScreen::perfConnected() const
+QString DayFigures::connected() const
 {
-    return figure(m_perfReport, "connection", "hms", QStringLiteral("--:--:--"));
+    return figure(m_report, "connection", "hms", QStringLiteral("--:--:--"));
 }
 
-QString HomeScreen::perfAnswered() const
+QString DayFigures::answered() const
 {
-    return figure(m_perfReport, "calls", "answered", QStringLiteral("0"));
+    return figure(m_report, "calls", "answered", QStringLiteral("0"));
 }
 
-QString HomeScreen::perfTotal() const
+QString DayFigures::total() const
 {
-    return figure(m_perfReport, "calls", "total", QStringLiteral("0"));
+    return figure(m_report, "calls", "total", QStringLiteral("0"));
 }

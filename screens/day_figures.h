@@ -1,0 +1,47 @@
+// The console's strip of the agent's day: time logged in, calls answered, calls in all, read
+// from the agent report every 45 s. A failed read keeps the last figures.
+#pragma once
+
+#include "json_text.h"
+#include "norvi_api.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <optional>
+
+class Screen;
+
+class DayFigures : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the console")
+    Q_PROPERTY(QString connected READ connected NOTIFY changed)
+    Q_PROPERTY(QString answered READ answered NOTIFY changed)
+    Q_PROPERTY(QString total READ total NOTIFY changed)
+
+public:
+    static constexpr int kRefreshMs = 45000;
+
+    // Reads for `agent` through `api`; `console` is the screen the strip belongs to (nothing is
+    // kept once it left).
+    DayFigures(NorviApi &api, QString agent, Screen &console);
+
+    // One read of the report.
+    QCoro::Task<> load();
+
+    QString connected() const; // "hh:mm:ss", or "--:--:--" before any figure
+    QString answered() const;  // a count, "0" before any figure
+    QString total() const;
+    const std::optional<Json> &report() const { return m_report; }
+
+signals:
+    void changed();
+
+private:
+    NorviApi &m_api;
+    const QString m_agent;
+    Screen &m_console;
+    std::optional<Json> m_report;
+};

@@ -1,0 +1,41 @@
+#include "sim_console.h"
+
+#include "routes.h"
+#include "splash_screen.h"
+#include "test_app.h"
+
+#include <QTest>
+
+bool startSimConsoleTests(SimProcess &sim, int host)
+{
+    prepareQuickTests();
+    SplashScreen::showMs() = 50;
+    HomeScreen::intervalScale() = 0.1;
+    return sim.start(host, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")});
+}
+
+QString simText(const nlohmann::ordered_json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+}
+
+std::optional<AuthResult> signInOnSim(const SimProcess &sim)
+{
+    const AuthResult auth = AuthResult::fromJson(
+        sim.api("POST", "/auth/login", {{"username", SimProcess::user}, {"password", SimProcess::password}})
+            .data());
+    sim.control("POST", "/login", {{"agent", "9001"}});
+    const bool online = QTest::qWaitFor(
+        [&] { return simText(sim.api("GET", "/cclive/9001").data()["status"]["status"]) == "online"; }, 5000);
+    if (!online) return std::nullopt;
+    return auth;
+}
+
+HomeScreen *openConsole(NorviApp &app, const AuthResult &auth)
+{
+    app.start(true);
+    if (!QTest::qWaitForWindowExposed(app.window())) return nullptr;
+    app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
+    return waitForTop<HomeScreen>(app);
+}

@@ -1,0 +1,35 @@
+// The whole application (its real pages, offscreen) signed in on the console beside a running
+// SimProcess, for the end-to-end tests of the screens the console opens.
+#pragma once
+
+#include "home_screen.h"
+#include "norvi_app.h"
+#include "quick_items.h"
+#include "sim_process.h"
+#include "test_support.h"
+
+#include <QQuickWindow>
+#include <optional>
+
+// For initTestCase: Qt Quick set up for tests, a short splash, the console's intervals at a tenth,
+// and the sim started on 127.0.0.<host> with a short PIN wait; false when the sim did not come up.
+bool startSimConsoleTests(SimProcess &sim, int host);
+
+// A value the sim answered as text: a string as it stands, anything else as its JSON.
+QString simText(const nlohmann::ordered_json &value);
+
+// Agent 9001 signed in through the sim's API (as the sign-in screen does) and logged into the
+// queue; none when the sim did not show the agent online within 5 s.
+std::optional<AuthResult> signInOnSim(const SimProcess &sim);
+
+// Starts `app` with its window and puts the console for `auth` on its stack; the console once it
+// is on top, null when it did not come.
+HomeScreen *openConsole(NorviApp &app, const AuthResult &auth);
+
+// The top screen once it is a T (within 10 s), else null.
+template <typename T> T *waitForTop(NorviApp &app)
+{
+    T *found = nullptr;
+    waitUntil([&] { return (found = qobject_cast<T *>(app.stack()->top())) != nullptr; }, 10000);
+    return found;
+}
