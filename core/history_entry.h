@@ -3,7 +3,9 @@
 
 #include "json_text.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct HistoryEntry
 {
