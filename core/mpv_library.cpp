@@ -9,11 +9,7 @@ namespace {
 
 std::optional<MpvLibrary> load()
 {
-#ifdef Q_OS_WIN
-    QLibrary library(QStringLiteral("libmpv-2"));
-#else
-    QLibrary library(QStringLiteral("mpv"), 2);
-#endif
+    QLibrary library(QStringLiteral(NORVI_MPV_LIBRARY));
     if (!library.load()) {
         qWarning("libmpv unavailable: %s", qPrintable(library.errorString()));
         return std::nullopt;
