@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     auth.agentNumber = "1001";
     auto *home = new HomeScreen(app.config(), api, auth);
     app.stack()->resetTo(home);
-    if (!waitUntil([&] { return home->realtime(); }, 10000)) {
+    if (!waitUntil([&] { return home->following()->realtime(); }, 10000)) {
         std::fprintf(stderr, "the console did not reach the engine\n");
         return 1;
     }
@@ -95,10 +95,12 @@ int main(int argc, char *argv[])
     Clock::time_point statusAt;
     QString expected;
     std::optional<Clock::time_point> drawnAt;
-    QObject::connect(home->eccp(), &EccpClient::statusStream, home, [&](const EccpAgentStatus &status) {
-        if (status.call && status.call->callid == QString::number(callId) && statusAt == Clock::time_point())
-            statusAt = Clock::now();
-    });
+    QObject::connect(home->following()->eccp(), &EccpClient::statusStream, home,
+                     [&](const EccpAgentStatus &status) {
+                         if (status.call && status.call->callid == QString::number(callId) &&
+                             statusAt == Clock::time_point())
+                             statusAt = Clock::now();
+                     });
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (!drawnAt && !expected.isEmpty() && showsText(window->contentItem(), expected))
             drawnAt = Clock::now();

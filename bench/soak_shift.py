@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import a11y_desktop  # noqa: E402
 from a11y_desktop import find, find_text, press, shown, wait_for  # noqa: E402
 
-HOST = "127.0.0.49"
+HOST = "127.0.0.149"
 PORT = 18749
 AGENT = "9001"
 KINDS = ("campaign", "inbound", "survey", "queue")

@@ -8,3 +8,9 @@ BreakType BreakType::fromJson(const Json &object)
     b.description = jsonOptionalText(object, "description");
     return b;
 }
+
+bool BreakType::matches(const QString &query) const
+{
+    return name.contains(query, Qt::CaseInsensitive) ||
+           description.value_or(QString()).contains(query, Qt::CaseInsensitive);
+}

@@ -13,4 +13,7 @@ struct BreakType
     std::optional<QString> description;
 
     static BreakType fromJson(const Json &object);
+    // The picker's search: `query` found in the name or the description, whatever the case;
+    // an empty query matches every break.
+    bool matches(const QString &query) const;
 };

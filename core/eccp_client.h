@@ -6,7 +6,7 @@
 //     auto *eccp = new EccpClient(host, config, this);
 //     co_await eccp->connect();              // throws EccpError / std::exception on failure
 //     eccp->watchAgent(auth.agentNumber);    // polls every 1.5 s from now on
-//     QObject::connect(eccp, &EccpClient::statusStream, this, &HomeScreen::onEccpStatus);
+//     QObject::connect(eccp, &EccpClient::statusStream, this, &AgentFollowing::onEccpStatus);
 //     ...
 //     eccp->dispose();                       // for good: no more reconnections or statuses
 //

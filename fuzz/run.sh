@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang-14 (address and undefined-behaviour sanitizers) in a
 # build folder of their own and runs each for a bounded time. Fails on any crash or finding.
 #   fuzz/run.sh [seconds per target]   (without it, each target runs for its own time below)
+# Targets run side by side, one per core.
 # NORVI_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz beside the sources).
 set -euo pipefail
 
@@ -28,14 +29,39 @@ nice ninja -C "$build" "${targets[@]}"
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
+# One target per core at a time, each into its own log, shown once all have ended.
+jobs_max="$(nproc)"
+fuzz_one() {
+    local target="$1" seeds="$2" dict="$3" time="$4"
+    local corpus="$build/fuzz-corpus/$target" # grows from run to run; the seeds stay as committed
+    mkdir -p "$corpus"
+    "$build/fuzz/$target" "$corpus" "$root/fuzz/$seeds" \
+        -dict="$root/fuzz/$dict" -max_total_time="$time" -max_len=8192 -timeout=10 \
+        -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
+        >"$artifacts/$target.log" 2>&1
+}
+failed=0
+pids=()
+names=()
 for row in "${table[@]}"; do
     read -r target seeds dict default_seconds <<<"$row"
     time="${seconds:-$default_seconds}"
-    corpus="$build/fuzz-corpus/$target" # grows from run to run; the seeds stay as committed
-    mkdir -p "$corpus"
     echo "== $target for ${time}s"
-    "$build/fuzz/$target" "$corpus" "$root/fuzz/$seeds" \
-        -dict="$root/fuzz/$dict" -max_total_time="$time" -max_len=8192 -timeout=10 \
-        -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" -print_final_stats=1
+    fuzz_one "$target" "$seeds" "$dict" "$time" &
+    pids+=("$!")
+    names+=("$target")
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do sleep 1; done
 done
+for i in "${!pids[@]}"; do
+    target="${names[$i]}"
+    if wait "${pids[$i]}"; then
+        grep -E "^stat::(number_of_executed_units|new_units_added)" "$artifacts/$target.log" |
+            sed "s/^/$target /" || true
+    else
+        echo "== $target failed:"
+        tail -n 60 "$artifacts/$target.log"
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzzing passed: no crash in ${#targets[@]} targets"

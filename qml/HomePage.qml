@@ -47,7 +47,7 @@ Page {
             }
             HeaderButton {
                 objectName: "callInfoButton"
-                visible: page.screen.callHasId
+                visible: page.screen.callPanel.callHasId
                 glyph: "\ue88e"
                 name: "Info da chamada"
                 enabled: !page.screen.busy
@@ -140,8 +140,8 @@ Page {
     }
     Shortcut {
         sequence: "Ctrl+S"
-        enabled: page.keysActive && page.screen.canSave
-        onActivated: page.screen.saveTabulacao()
+        enabled: page.keysActive && page.screen.form.canSave
+        onActivated: page.screen.form.save()
     }
     Shortcut {
         sequence: "F8"
@@ -186,7 +186,7 @@ Page {
                 implicitHeight: 40
                 color: Qt.rgba(page.stateColor.r, page.stateColor.g, page.stateColor.b, 0.15)
                 Accessible.role: Accessible.StatusBar
-                Accessible.name: page.screen.statusWord + ", " + page.screen.realtimeHint
+                Accessible.name: page.screen.statusWord + ", " + page.screen.following.hint
 
                 Row {
                     anchors.centerIn: parent
@@ -206,12 +206,12 @@ Page {
                     Icon {
                         id: hint
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: page.screen.realtime ? "\ue3e7" : "\ue627"
+                        glyph: page.screen.following.realtime ? "\ue3e7" : "\ue627"
                         size: 13
-                        color: page.screen.realtime ? Theme.success : Qt.rgba(0, 0, 0, 0.38)
+                        color: page.screen.following.realtime ? Theme.success : Qt.rgba(0, 0, 0, 0.38)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
-                        ToolTip.text: page.screen.realtimeHint
+                        ToolTip.text: page.screen.following.hint
                     }
                 }
             }
@@ -269,7 +269,7 @@ Page {
 
                 PlainLabel {
                     anchors.centerIn: parent
-                    visible: !page.screen.hasCall && !page.screen.formShown
+                    visible: !page.screen.callPanel.hasCall && !page.screen.form.shown
                     text: "Aguardando chamada..."
                     opacity: 0.55
                     font.pixelSize: 16
@@ -278,7 +278,7 @@ Page {
                 ScrollView {
                     id: scroller
                     anchors.fill: parent
-                    visible: page.screen.hasCall || page.screen.formShown
+                    visible: page.screen.callPanel.hasCall || page.screen.form.shown
                     contentWidth: availableWidth
 
                     ColumnLayout {
@@ -287,21 +287,21 @@ Page {
 
                         Item { implicitHeight: 4 }
 
-                        CallPanel {
+                        CallPanelView {
                             Layout.fillWidth: true
                             Layout.leftMargin: 16
                             Layout.rightMargin: 16
-                            visible: page.screen.hasCall
+                            visible: page.screen.callPanel.hasCall
                             screen: page.screen
                         }
 
-                        DispositionForm {
+                        DispositionFormView {
                             Layout.fillWidth: true
                             Layout.leftMargin: 16
                             Layout.rightMargin: 16
                             Layout.topMargin: 8
-                            visible: page.screen.formShown
-                            screen: page.screen
+                            visible: page.screen.form.shown
+                            form: page.screen.form
                         }
 
                         Item { implicitHeight: 16 }
@@ -320,9 +320,9 @@ Page {
                 ActionButton {
                     objectName: "pauseButton"
                     highlighted: true
-                    Material.accent: page.screen.paused ? Theme.paused : Theme.primary
-                    glyph: page.screen.paused ? "\ue037" : "\ue034"
-                    text: page.screen.paused ? "Despausar" : "Pausar"
+                    Material.accent: page.screen.following.paused ? Theme.paused : Theme.primary
+                    glyph: page.screen.following.paused ? "\ue037" : "\ue034"
+                    text: page.screen.following.paused ? "Despausar" : "Pausar"
                     keys: "F6"
                     tint: "white"
                     enabled: !page.screen.busy
@@ -363,7 +363,7 @@ Page {
         Accessible.role: Accessible.AlertMessage
     }
     Connections {
-        target: page.screen
+        target: page.screen.callPanel
         function onCallArrived(text) {
             announcer.text = text
             announcer.Accessible.name = text

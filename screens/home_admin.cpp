@@ -12,8 +12,8 @@ QCoro::Task<> HomeScreen::openSide(Screen *screen)
 
 void HomeScreen::openDnc()
 {
-    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
-    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
+    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
+    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
     run(openSide(new DncScreen(m_api, phone, callId)));
 }
 

@@ -1,7 +1,7 @@
 // The console's call actions: transferring the current call.
 #include "home_screen.h"
 
-#include "dialogs.h"
+#include "console_requests.h"
 
 void HomeScreen::transfer()
 {
@@ -10,25 +10,15 @@ void HomeScreen::transfer()
 
 QCoro::Task<> HomeScreen::transferDialog()
 {
-    if (!m_call) {
+    if (!hasCall()) {
         toast(QStringLiteral("Sem chamada ativa para transferir."));
         co_return;
     }
     const auto alive = this->alive();
-    QVariantMap params{{QStringLiteral("title"), QStringLiteral("Transferir chamada")},
-                       {QStringLiteral("caption"), QStringLiteral("Ramal / destino")},
-                       {QStringLiteral("hint"), QStringLiteral("Ex: 200")},
-                       {QStringLiteral("switchText"), QStringLiteral("Transferência assistida")},
-                       {QStringLiteral("blindText"), QStringLiteral("Cega (passa direto)")},
-                       {QStringLiteral("attendedText"), QStringLiteral("Fala antes de passar")},
-                       {QStringLiteral("cancelLabel"), QStringLiteral("Cancelar")},
-                       {QStringLiteral("okLabel"), QStringLiteral("Transferir")}};
-    const QVariant answer = co_await dialogs().ask(QStringLiteral("transfer"), std::move(params));
-    if (!alive) co_return;
-    const QVariantMap chosen = answer.toMap();
-    if (!answer.isValid() || chosen.isEmpty()) co_return;
-    const QString destination = chosen.value(QStringLiteral("destination")).toString().trimmed();
-    const bool attended = chosen.value(QStringLiteral("attended")).toBool();
+    const std::optional<TransferTarget> target = co_await askTransferTarget(dialogs());
+    if (!alive || !target) co_return;
+    const QString destination = target->destination;
+    const bool attended = target->attended;
     if (destination.isEmpty()) {
         toast(QStringLiteral("Informe o ramal de destino."));
         co_return;

@@ -13,11 +13,11 @@ QCoro::Task<> HomeScreen::customerRegister()
         co_return;
     }
     // The call as it stands once the campaign is known: the choice may have waited for the agent.
-    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
-    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
+    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
+    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
     std::optional<QString> cnpj;
-    if (m_call)
-        if (const Json *value = jsonPresent(m_call->fields, "CNPJ")) cnpj = jsonText(*value);
+    if (currentCall())
+        if (const Json *value = jsonPresent(currentCall()->fields, "CNPJ")) cnpj = jsonText(*value);
     const std::optional<qint64> campaign = campaignChoiceId(*choice);
     co_await openSide(new CustomerRegisterScreen(m_api, m_agent, callId, cnpj, phone, campaign));
 }

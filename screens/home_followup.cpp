@@ -9,26 +9,26 @@
 void HomeScreen::openSchedule()
 {
     if (!isShown() || m_busy) return;
-    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
-    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
-    stack().open(new ScheduleScreen(m_api, m_agent, callId, phone, &m_callWatch));
+    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
+    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
+    stack().open(new ScheduleScreen(m_api, m_agent, callId, phone, &callWatch()));
 }
 
 void HomeScreen::openAddContact()
 {
     if (!isShown() || m_busy) return;
-    const std::optional<qint64> callId = m_call ? m_call->callId : std::nullopt;
-    const std::optional<QString> phone = m_call ? m_call->phone : std::nullopt;
-    const std::optional<QString> name = m_call ? m_call->contactName : std::nullopt;
-    stack().open(new AddContactScreen(m_api, m_agent, phone, name, callId, &m_callWatch));
+    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
+    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
+    const std::optional<QString> name = currentCall() ? currentCall()->contactName : std::nullopt;
+    stack().open(new AddContactScreen(m_api, m_agent, phone, name, callId, &callWatch()));
 }
 
 void HomeScreen::openCallInfo()
 {
     if (!isShown() || m_busy) return;
-    if (!m_call || !m_call->callId) {
+    if (!currentCall() || !currentCall()->callId) {
         toast(QStringLiteral("Sem chamada ativa para adicionar info."));
         return;
     }
-    stack().open(new CallInfoScreen(m_api, *m_call->callId, m_call->phone, &m_callWatch));
+    stack().open(new CallInfoScreen(m_api, *currentCall()->callId, currentCall()->phone, &callWatch()));
 }

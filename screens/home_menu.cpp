@@ -1,5 +1,6 @@
 // The console's menu sheet and the campaign choice of the campaign-bound screens.
 #include "agent_report_screen.h"
+#include "console_requests.h"
 #include "dialogs.h"
 #include "history_screen.h"
 #include "home_screen.h"
@@ -47,11 +48,8 @@ QVariantList HomeScreen::menuSections() const
 QCoro::Task<> HomeScreen::menuSheet()
 {
     const auto alive = this->alive();
-    QVariantMap params;
-    params.insert(QStringLiteral("sections"), menuSections());
-    const QVariant action = co_await dialogs().ask(QStringLiteral("menu"), std::move(params));
-    if (!alive || !action.isValid()) co_return;
-    runMenuAction(action.toString());
+    const std::optional<QString> action = co_await pickMenuAction(dialogs(), menuSections());
+    if (alive && action) runMenuAction(*action);
 }
 
 void HomeScreen::runMenuAction(const QString &action)
@@ -62,7 +60,7 @@ void HomeScreen::runMenuAction(const QString &action)
     else if (action == QLatin1String("callInfo"))
         openCallInfo();
     else if (action == QLatin1String("recoverPending"))
-        run(checkPending(true));
+        m_form->recoverPending();
     else if (action == QLatin1String("updateApp"))
         UpdateFlow::start(Updater(m_config, m_api), this);
     else if (action == QLatin1String("switchAgent"))
@@ -104,11 +102,11 @@ std::optional<qint64> HomeScreen::campaignChoiceId(const Json &choice)
 
 QCoro::Task<std::optional<Json>> HomeScreen::resolveCampaign()
 {
-    if (m_call && m_call->campaignId) {
+    if (currentCall() && currentCall()->campaignId) {
         Json choice = Json::object();
-        choice["id"] = *m_call->campaignId;
-        choice["wa_enabled"] = m_call->whatsappEnabled;
-        choice["crm_enabled"] = m_call->crmEnabled;
+        choice["id"] = *currentCall()->campaignId;
+        choice["wa_enabled"] = currentCall()->whatsappEnabled;
+        choice["crm_enabled"] = currentCall()->crmEnabled;
         co_return choice;
     }
     const auto alive = this->alive();

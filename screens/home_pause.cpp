@@ -1,12 +1,12 @@
 // The console's pause: choosing a break from the backend's list, and resuming.
 #include "home_screen.h"
 
-#include "dialogs.h"
+#include "console_requests.h"
 
 void HomeScreen::togglePause()
 {
     if (m_busy) return;
-    if (m_paused)
+    if (m_following->paused())
         run(unpause());
     else
         run(pauseDialog());
@@ -17,26 +17,16 @@ QCoro::Task<> HomeScreen::pauseDialog()
     const auto alive = this->alive();
     setBusy(true);
     try {
-        const QList<BreakType> breaks = co_await m_api.getBreaks();
+        QList<BreakType> breaks = co_await m_api.getBreaks();
         if (!alive) co_return;
-        QVariantList rows;
-        for (const BreakType &b : breaks)
-            rows.append(QVariantMap{{QStringLiteral("name"), b.name},
-                                    {QStringLiteral("description"), b.description.value_or(QString())}});
-        QVariantMap params{{QStringLiteral("title"), QStringLiteral("Motivo da pausa")},
-                           {QStringLiteral("hint"), QStringLiteral("Pesquisar pausa...")},
-                           {QStringLiteral("emptyText"), QStringLiteral("Nenhuma pausa encontrada")},
-                           {QStringLiteral("breaks"), rows}};
-        const QVariant answer = co_await dialogs().ask(QStringLiteral("breakPicker"), std::move(params));
+        m_breaks->setBreaks(std::move(breaks));
+        const std::optional<BreakType> chosen = co_await pickBreak(dialogs(), *m_breaks);
         if (!alive) co_return;
-        bool ok = false;
-        const int index = answer.toInt(&ok);
-        if (answer.isValid() && ok && index >= 0 && index < breaks.size()) {
-            const BreakType chosen = breaks.at(index);
-            co_await m_api.pause(m_agent, chosen.id);
+        if (chosen) {
+            co_await m_api.pause(m_agent, chosen->id);
             if (!alive) co_return;
-            setPaused(true);
-            setPauseBanner(QStringLiteral("Em pausa: ") + chosen.name);
+            m_following->setPaused(true);
+            setPauseBanner(QStringLiteral("Em pausa: ") + chosen->name);
         }
     } catch (const ApiException &e) {
         if (alive) toast(e.message());
@@ -52,12 +42,12 @@ QCoro::Task<> HomeScreen::unpause()
     try {
         co_await m_api.unpause(m_agent);
         if (!alive) co_return;
-        setPaused(false);
+        m_following->setPaused(false);
         setPauseBanner(QString());
     } catch (const ApiException &e) {
         if (alive) {
             toast(e.message());
-            run(checkPending(false));
+            run(m_form->checkPending(false));
         }
     } catch (const std::exception &) {
     }

@@ -1,20 +1,21 @@
-// The agent console: follows the agent and the current call (in real time over ECCP, or by
-// polling the backend), shows the customer's data and the call's disposition form.
+// The agent console: its parts (following the agent, the call panel, the disposition form, the
+// day's figures, the script panel) and what ties them together: the actions, navigation to the
+// screens above it, and the busy guard.
 #pragma once
 
+#include "agent_following.h"
 #include "app_config.h"
 #include "app_identity.h"
+#include "break_list.h"
+#include "call_panel.h"
 #include "call_script.h"
-#include "call_watch.h"
 #include "day_figures.h"
-#include "eccp_client.h"
-#include "form_field.h"
+#include "disposition_form.h"
 #include "models.h"
 #include "norvi_api.h"
 #include "screen.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QVariant>
@@ -28,36 +29,20 @@ class HomeScreen : public Screen
     Q_PROPERTY(QString agentTitle READ agentTitle CONSTANT)
     Q_PROPERTY(QString agentLine READ agentLine CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(bool realtime READ realtime NOTIFY stateChanged)
-    Q_PROPERTY(bool paused READ paused NOTIFY stateChanged)
     Q_PROPERTY(QString statusWord READ statusWord NOTIFY stateChanged)
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY stateChanged)
-    Q_PROPERTY(QString realtimeHint READ realtimeHint NOTIFY stateChanged)
     Q_PROPERTY(QString pauseBanner READ pauseBanner NOTIFY stateChanged)
-    // Call panel
-    Q_PROPERTY(bool hasCall READ hasCall NOTIFY callChanged)
-    Q_PROPERTY(bool callHasId READ callHasId NOTIFY callChanged)
-    Q_PROPERTY(QVariantList callRows READ callRows NOTIFY callChanged)
-    Q_PROPERTY(QString detailsLabel READ detailsLabel NOTIFY callChanged)
-    Q_PROPERTY(QString callAnnouncement READ callAnnouncement NOTIFY callChanged)
-    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
-    // Disposition form
-    Q_PROPERTY(bool formShown READ formShown NOTIFY formChanged)
-    // What the buttons and their shortcuts may do now: one rule for both.
+    // What the buttons and their shortcuts may do now: one rule for both (saving: form.canSave).
     Q_PROPERTY(bool canTransfer READ canTransfer NOTIFY actionsChanged)
     Q_PROPERTY(bool canHangUp READ canHangUp NOTIFY actionsChanged)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY actionsChanged)
-    Q_PROPERTY(bool formLoading READ formLoading NOTIFY formChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
-    Q_PROPERTY(QVariantList formFields READ formFieldList NOTIFY formFieldsChanged)
-    Q_PROPERTY(QVariantMap formValues READ formValueMap NOTIFY formValuesChanged)
-    // The day's figures strip and the script panel, each its own part.
+    // The parts, each drawn by its own component.
+    Q_PROPERTY(AgentFollowing *following READ following CONSTANT)
+    Q_PROPERTY(CallPanel *callPanel READ callPanel CONSTANT)
+    Q_PROPERTY(DispositionForm *form READ form CONSTANT)
     Q_PROPERTY(DayFigures *figures READ figures CONSTANT)
     Q_PROPERTY(CallScript *script READ script CONSTANT)
 
 public:
-    static constexpr int kPollMs = 2000;
-    static constexpr int kDraftDelayMs = 400;
     static constexpr QSize kConsoleWindow = AppIdentity::kWindowSize;
 
     HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth);
@@ -65,52 +50,25 @@ public:
     QString page() const override { return QStringLiteral("HomePage"); }
 
     // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
-    static double &intervalScale();
+    static double &intervalScale() { return AgentFollowing::intervalScale(); }
 
     // Follows the agent, loads the form defaults and the day's figures; once, when the stack
     // enters the console (tests may call it sooner).
     void start();
     void entered() override { start(); }
 
-    QCoro::Task<> startRealtime();
-    QCoro::Task<> refreshCall();
-    void onEccpStatus(const EccpAgentStatus &status);
+    // The agent was logged out of the call center: back to the connect screen.
     void handleLoggedOut();
     void dispose();
     void toast(const QString &message, int ms = 4000);
 
-    // Call panel
-    Q_INVOKABLE void copy(const QString &label, const QString &value);
-    Q_INVOKABLE void openCustomerDetails();
-    static bool hasComplementary(const CurrentCall &call);
-    // A call the console can show a form for: campaign id, call id and a form id.
-    static bool hasFormIds(const CurrentCall &call);
-
-    // Disposition form
-    QCoro::Task<> loadDefaults();
-    QCoro::Task<> loadFormFor(CurrentCall call);
-    Q_INVOKABLE void setFormValue(const QString &fieldId, const QString &value);
-    Q_INVOKABLE void saveTabulacao();
-    QCoro::Task<> saveForm();
-    QCoro::Task<> checkPending(bool feedback = false);
-    Q_INVOKABLE void recoverPending() { run(checkPending(true)); }
-
     // Pause and breaks (the page's buttons and shortcuts go through the invokables: nothing while busy)
     Q_INVOKABLE void togglePause();
-    QCoro::Task<> pauseDialog();
-    QCoro::Task<> unpause();
 
     // Transfer, hang-up, sign-out
     Q_INVOKABLE void transfer();
     Q_INVOKABLE void hangUp();
     Q_INVOKABLE void signOut();
-    QCoro::Task<> transferDialog();
-    QCoro::Task<> desligar();
-    QCoro::Task<> encerrar();
-    QCoro::Task<> trocarAgente();
-
-    // The day's figures strip (refreshed every DayFigures::kRefreshMs while the console is up).
-    DayFigures *figures() const { return m_figures; }
 
     // Menu: a sheet of tiles (a "menu" dialog request) answering the chosen tile's action key.
     // Title-bar actions: nothing while an action runs.
@@ -118,7 +76,6 @@ public:
     {
         if (!m_busy) run(menuSheet());
     }
-    QCoro::Task<> menuSheet();
     QVariantList menuSections() const;
     void runMenuAction(const QString &action);
     Q_INVOKABLE void openHistory();
@@ -128,8 +85,6 @@ public:
     Q_INVOKABLE void openSchedule();
     Q_INVOKABLE void openAddContact();
     Q_INVOKABLE void openCallInfo();
-    // The current call as the screens above the console may watch it.
-    const CallWatch &callWatch() const { return m_callWatch; }
     // The WhatsApp sender, for the chosen campaign when WhatsApp is on there.
     Q_INVOKABLE void openWhatsapp();
     // Administration screens, pushed above the console.
@@ -138,7 +93,6 @@ public:
     void openCampaigns();
     // Customer registration, for the campaign the agent works in unless its CRM is switched off.
     void openCustomerRegister() { run(customerRegister()); }
-    QCoro::Task<> customerRegister();
 
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();
@@ -149,6 +103,12 @@ public:
 
     // Script panel: for the call's campaign, or one the agent picks; nothing while an action runs.
     Q_INVOKABLE void toggleScriptPanel();
+
+    // Parts
+    AgentFollowing *following() const { return m_following; }
+    CallPanel *callPanel() const { return m_panel; }
+    DispositionForm *form() const { return m_form; }
+    DayFigures *figures() const { return m_figures; }
     CallScript *script() const { return m_script; }
 
     // State
@@ -157,64 +117,42 @@ public:
     QString agentTitle() const;
     QString agentLine() const;
     bool busy() const { return m_busy; }
-    bool realtime() const { return m_realtime; }
-    bool paused() const { return m_paused; }
     QString statusWord() const;
     QString statusKind() const;
-    QString realtimeHint() const;
     QString pauseBanner() const { return m_pauseBanner; }
-    bool hasCall() const { return m_call.has_value(); }
-    bool callHasId() const { return m_call && m_call->callId; }
-    const std::optional<CurrentCall> &currentCall() const { return m_call; }
-    QVariantList callRows() const;
-    QString detailsLabel() const;
-    QString callAnnouncement() const;
-    double textScale() const { return m_textScale; }
-    bool formShown() const { return m_formCall.has_value(); }
-    bool formLoading() const { return m_formLoading; }
-    bool saving() const { return m_saving; }
-    const std::optional<CurrentCall> &formCall() const { return m_formCall; }
+    bool hasCall() const { return m_panel->hasCall(); }
+    const std::optional<CurrentCall> &currentCall() const { return m_panel->current(); }
+    // The current call as the screens above the console may watch it.
+    const CallWatch &callWatch() const { return m_panel->watch(); }
     bool canTransfer() const { return !m_busy && hasCall(); }
     bool canHangUp() const { return !m_busy && hasCall(); }
-    bool canSave() const { return formShown() && !m_formLoading && !m_saving; }
-    const QList<FormField> &formFields() const { return m_formFields; }
-    const QMap<qint64, QString> &formValues() const { return m_formValues; }
-    const QMap<qint64, QString> &formDefaults() const { return m_formDefaults; }
-    QVariantList formFieldList() const;
-    QVariantMap formValueMap() const;
-    EccpClient *eccp() const { return m_eccp; }
-    bool leaving() const { return m_leaving; }
 
 signals:
     void stateChanged();
-    void callChanged();
-    void formChanged();       // shown, loading, saving
-    void formFieldsChanged(); // a new list of fields (the page rebuilds the controls)
-    void formValuesChanged(); // a value changed (the controls keep their focus)
-    void textScaleChanged();
-    void actionsChanged(); // any of canTransfer, canHangUp, canSave may differ
-    // A new call reached the panel; the page announces it to assistive technology.
-    void callArrived(const QString &announcement);
+    void actionsChanged(); // canTransfer or canHangUp may differ
 
 protected:
     void setBusy(bool busy);
-    void setPaused(bool paused);
     void setPauseBanner(const QString &text);
-    void setCall(std::optional<CurrentCall> call);
     AppConfig &m_config;
     NorviApi &m_api;
 
 private:
-    void startPolling();
-    void stopFollowing();
-    void scheduleDraft();
-    QCoro::Task<> storeDraft();
-    QCoro::Task<> dropDraft(qint64 callId);
-    QCoro::Task<> restoreDraft(qint64 callId);
-    QCoro::Task<> openDetails();
+    QCoro::Task<> follow();
+    void onCallRead(const std::optional<CurrentCall> &call);
+    QCoro::Task<> pauseDialog();
+    QCoro::Task<> unpause();
+    QCoro::Task<> transferDialog();
+    QCoro::Task<> desligar();
+    QCoro::Task<> encerrar();
+    QCoro::Task<> trocarAgente();
+    QCoro::Task<> menuSheet();
+    QCoro::Task<> customerRegister();
     QCoro::Task<> openSide(Screen *screen);
     QCoro::Task<> whatsappForCampaign();
     QCoro::Task<> logOutOfCallCenter();
+    // Stops following and takes no more statuses: the console is leaving.
+    void leaveCallCenter();
 
     QTimer m_perfTimer;
 
@@ -222,31 +160,13 @@ private:
     const QString m_agent;
     bool m_started = false;
     bool m_disposed = false;
-
-    QPointer<EccpClient> m_eccp;
-    QTimer m_pollTimer;
-    QTimer m_draftTimer;
-    bool m_realtime = false;
-    std::optional<QString> m_lastEccpCallId;
-    bool m_seenLoggedIn = false;
-    int m_loggedOutCount = 0;
-    bool m_leaving = false;
-
-    std::optional<CurrentCall> m_call;
-    CallWatch m_callWatch;
-    bool m_paused = false;
     bool m_busy = false;
     QString m_pauseBanner;
-    double m_textScale = 1.0;
 
-    std::optional<CurrentCall> m_formCall;
-    QList<FormField> m_formFields;
-    QMap<qint64, QString> m_formValues;
-    QMap<qint64, QString> m_formDefaults;
-    bool m_formLoading = false;
-    bool m_saving = false;
-    quint64 m_formGeneration = 0; // which loadFormFor the current form came from
-
+    BreakList *m_breaks; // the pause picker's rows
+    CallPanel *m_panel;
+    AgentFollowing *m_following;
+    DispositionForm *m_form;
     DayFigures *m_figures;
     CallScript *m_script;
 };

@@ -18,7 +18,7 @@ void HomeScreen::signOut()
 QCoro::Task<> HomeScreen::desligar()
 {
     const auto alive = this->alive();
-    const std::optional<CurrentCall> call = m_call;
+    const std::optional<CurrentCall> call = currentCall();
     setBusy(true);
     bool hungUp = false;
     try {
@@ -33,7 +33,7 @@ QCoro::Task<> HomeScreen::desligar()
     if (!alive) co_return;
     setBusy(false);
     // A refused hang-up leaves the call up: its panel and actions stay.
-    if (hungUp) setCall(std::nullopt);
+    if (hungUp) m_panel->setCall(std::nullopt);
 }
 
 QCoro::Task<> HomeScreen::logOutOfCallCenter()
@@ -54,9 +54,9 @@ QCoro::Task<> HomeScreen::encerrar()
         QStringLiteral("Encerrar"), QStringLiteral("Cancelar"));
     if (!alive || !confirmed) co_return;
     setBusy(true);
-    m_leaving = true;
+    m_following->leave();
     co_await logOutOfCallCenter();
-    stopFollowing();
+    m_following->stop();
     if (!alive) co_return;
     if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) replaceWith(next);
 }
@@ -65,13 +65,13 @@ QCoro::Task<> HomeScreen::trocarAgente()
 {
     const auto alive = this->alive();
     setBusy(true);
-    m_leaving = true;
+    m_following->leave();
     co_await logOutOfCallCenter();
     try {
         co_await m_config.clearSession();
     } catch (const std::exception &) {
     }
-    stopFollowing();
+    m_following->stop();
     if (!alive) co_return;
     if (Screen *next = makeLoginScreen(m_config, m_api)) replaceWith(next);
 }

@@ -111,7 +111,7 @@ private slots:
         Page p;
         QVERIFY(p.console->open());
         p.console->app.stack()->setDesktop(&p.desktop);
-        QVERIFY(waitUntil([&] { return p.console->home->callHasId(); }));
+        QVERIFY(waitUntil([&] { return p.console->home->callPanel()->callHasId(); }));
         p.console->home->openCustomerRegister();
         QVERIFY(
             waitUntil([&] { return qobject_cast<CustomerRegisterScreen *>(p.console->app.stack()->top()); }));

@@ -196,7 +196,7 @@ class TestEndToEnd : public QObject
         if (!home) return nullptr;
         if (!QTest::qWaitFor([&] { return home->statusWord() == QStringLiteral("DISPONIVEL"); }, 5000))
             return nullptr;
-        if (realtime && !QTest::qWaitFor([&] { return home->realtime(); }, 5000)) return nullptr;
+        if (realtime && !QTest::qWaitFor([&] { return home->following()->realtime(); }, 5000)) return nullptr;
         // A few status answers in: the console has seen the agent logged in.
         if (realtime &&
             !QTest::qWaitFor(
@@ -220,17 +220,17 @@ class TestEndToEnd : public QObject
         const Json call = m_sim->control("POST", "/ring", {{"kind", "campaign"}}).data();
         QVERIFY(QTest::qWaitFor([&] { return home->hasCall(); }, 5000));
         QCOMPARE(home->statusWord(), QStringLiteral("EM CHAMADA"));
-        const QVariantList rows = home->callRows();
+        const QVariantList rows = home->callPanel()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].toMap().value("value").toString(), textOf(call["contact_name"]));
         QCOMPARE(rows[1].toMap().value("value").toString(), textOf(call["phone"]));
-        QCOMPARE(home->detailsLabel(),
+        QCOMPARE(home->callPanel()->detailsLabel(),
                  QStringLiteral("Ver dados do cliente (%1)").arg(call["fields"].size()));
 
         // The first form of the campaign, with every kind of field.
-        QVERIFY(QTest::qWaitFor([&] { return home->formShown() && !home->formLoading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return home->form()->shown() && !home->form()->loading(); }, 5000));
         QStringList types;
-        for (const FormField &f : home->formFields())
+        for (const FormField &f : home->form()->fieldList())
             types << f.type;
         QCOMPARE(types, QStringList({"LABEL", "LIST", "DATE", "NUMBER", "TEXT"}));
         QQuickItem *save = nullptr;
@@ -238,14 +238,14 @@ class TestEndToEnd : public QObject
         click(*m_app, save);
         QVERIFY(noticed(QStringLiteral("Preencha: Resultado")));
 
-        home->setFormValue(QStringLiteral("221"), QStringLiteral("Renovou"));
-        home->setFormValue(QStringLiteral("222"), QStringLiteral("2027-01-05"));
-        home->setFormValue(QStringLiteral("223"), QStringLiteral("120"));
-        home->setFormValue(QStringLiteral("224"), QStringLiteral(" ligar a tarde "));
+        home->form()->setValue(QStringLiteral("221"), QStringLiteral("Renovou"));
+        home->form()->setValue(QStringLiteral("222"), QStringLiteral("2027-01-05"));
+        home->form()->setValue(QStringLiteral("223"), QStringLiteral("120"));
+        home->form()->setValue(QStringLiteral("224"), QStringLiteral(" ligar a tarde "));
         click(*m_app, save);
         QVERIFY(noticed(QStringLiteral("Tabulacao salva.")));
         // In real time the saved form is gone; polling loads it again for the call still up.
-        if (home->realtime()) QVERIFY(!home->formShown());
+        if (home->following()->realtime()) QVERIFY(!home->form()->shown());
 
         const Json saved = m_sim->control("GET", "/dispositions").data();
         QCOMPARE(saved.size(), size_t(1));
@@ -366,7 +366,7 @@ private slots:
         signInAndConnect(false);
         HomeScreen *home = console(false);
         QVERIFY(home);
-        QCOMPARE(home->realtimeHint(), QStringLiteral("Atualizacao por API"));
+        QCOMPARE(home->following()->hint(), QStringLiteral("Atualizacao por API"));
         takeCallAndSaveForm(home);
         QCOMPARE(m_warnings->take(), QStringList());
     }
@@ -389,7 +389,7 @@ private slots:
     {
         HomeScreen *home = openConsole(true);
         QVERIFY(home);
-        QCOMPARE(home->realtimeHint(), QStringLiteral("Tempo real (ECCP)"));
+        QCOMPARE(home->following()->hint(), QStringLiteral("Tempo real (ECCP)"));
         takeCallAndSaveForm(home);
         QCOMPARE(m_warnings->take(), QStringList());
     }
@@ -398,8 +398,8 @@ private slots:
     {
         HomeScreen *home = openConsole(false);
         QVERIFY(home);
-        QCOMPARE(home->realtime(), false);
-        QCOMPARE(home->realtimeHint(), QStringLiteral("Atualizacao por API"));
+        QCOMPARE(home->following()->realtime(), false);
+        QCOMPARE(home->following()->hint(), QStringLiteral("Atualizacao por API"));
         takeCallAndSaveForm(home);
         // No ECCP at all: the console read the current call from the backend instead.
         int eccp = 0, polls = 0;

@@ -54,7 +54,8 @@ private slots:
         // A campaign call arrives.
         const Json call = m_sim.control("POST", "/ring", {{"kind", "campaign"}}).data();
         const qint64 callId = call["call_id"].get<qint64>();
-        QVERIFY(waitUntil([&] { return home->callHasId() && *home->currentCall()->callId == callId; }));
+        QVERIFY(waitUntil(
+            [&] { return home->callPanel()->callHasId() && *home->currentCall()->callId == callId; }));
 
         // A callback for it, for another contact name, in the agent's own queue.
         home->openSchedule();

@@ -45,7 +45,7 @@ struct Pages
 
     bool open()
     {
-        return console->open() && waitUntil([&] { return console->home->callHasId(); });
+        return console->open() && waitUntil([&] { return console->home->callPanel()->callHasId(); });
     }
     QQuickWindow *window() const { return console->window; }
     QQuickItem *shown(const char *name) const { return findShownNamed(console->window, name); }

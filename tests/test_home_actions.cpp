@@ -33,7 +33,7 @@ private slots:
         bool busyMeanwhile = false;
         c.answer(row, &busyMeanwhile);
         c.home->togglePause();
-        QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
+        QVERIFY(waitUntil([&] { return c.home->following()->paused() && !c.home->busy(); }));
         QVERIFY(busyMeanwhile);
         QCOMPARE(c.home->pauseBanner(), banner);
         QCOMPARE(c.home->statusWord(), QString("EM PAUSA"));
@@ -44,14 +44,16 @@ private slots:
         QCOMPARE(params.value("title").toString(), QString("Motivo da pausa"));
         QCOMPARE(params.value("hint").toString(), QString("Pesquisar pausa..."));
         QCOMPARE(params.value("emptyText").toString(), QString("Nenhuma pausa encontrada"));
-        const QVariantList rows = params.value("breaks").toList();
-        QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(0).toMap().value("description").toString(), QString("Uma hora"));
-        QCOMPARE(rows.at(2).toMap().value("description").toString(), QString()); // null is none
+        const auto *rows = params.value("breaks").value<BreakList *>();
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 3);
+        QCOMPARE(rows->data(rows->index(0), BreakList::DescriptionRole).toString(), QString("Uma hora"));
+        QCOMPARE(rows->data(rows->index(2), BreakList::DescriptionRole).toString(),
+                 QString()); // null is none
 
         // The second press resumes: the banner goes, the state follows.
         c.home->togglePause();
-        QVERIFY(waitUntil([&] { return !c.home->paused() && !c.home->busy(); }));
+        QVERIFY(waitUntil([&] { return !c.home->following()->paused() && !c.home->busy(); }));
         QCOMPARE(c.home->pauseBanner(), QString());
         QCOMPARE(c.backend.requests("POST", kLive).value(1).body, QByteArray(R"({"action":"unpause"})"));
         QCOMPARE(c.backend.count("GET", "/norvi-api/ccbreaks"), 1); // nothing cached, nothing reloaded
@@ -64,7 +66,7 @@ private slots:
         c.answer(QVariant());
         c.home->togglePause();
         QVERIFY(waitUntil([&] { return c.asked.size() == 1 && !c.home->busy(); }));
-        QVERIFY(!c.home->paused());
+        QVERIFY(!c.home->following()->paused());
         QCOMPARE(c.backend.count("POST", kLive), 0);
         QVERIFY(c.notices.history().isEmpty());
     }
@@ -88,14 +90,14 @@ private slots:
         if (startPaused) {
             c.answer(0);
             c.home->togglePause();
-            QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
+            QVERIFY(waitUntil([&] { return c.home->following()->paused() && !c.home->busy(); }));
         }
         c.answer(1);
         c.backend.on(method, path, refused("Agente nao esta logado"));
         c.home->togglePause();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Agente nao esta logado"; }));
         QVERIFY(waitUntil([&] { return !c.home->busy(); }));
-        QCOMPARE(c.home->paused(), startPaused);
+        QCOMPARE(c.home->following()->paused(), startPaused);
         QCOMPARE(c.home->pauseBanner(), startPaused ? QString("Em pausa: Almoco") : QString());
     }
 
@@ -105,17 +107,17 @@ private slots:
         c.open();
         c.answer(0);
         c.home->togglePause();
-        QVERIFY(waitUntil([&] { return c.home->paused() && !c.home->busy(); }));
-        QVERIFY(!c.home->formShown());
+        QVERIFY(waitUntil([&] { return c.home->following()->paused() && !c.home->busy(); }));
+        QVERIFY(!c.home->form()->shown());
         c.backend.on("GET", kLive + "/pendingtab",
                      ScriptedAnswer::json(Json::parse(R"({"data":{"pending":true,
             "call_id":88,"campaign_id":3,"form_ids":[9]}})")));
         c.backend.on("POST", kLive, refused("Finalize a tabulacao pendente"));
         c.home->togglePause();
-        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
-        QCOMPARE(*c.home->formCall()->callId, qint64(88));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && !c.home->form()->loading(); }));
+        QCOMPARE(*c.home->form()->call()->callId, qint64(88));
         QCOMPARE(c.lastNotice(), QString("Finalize a tabulacao pendente"));
-        QVERIFY(c.home->paused());
+        QVERIFY(c.home->following()->paused());
     }
 
     void busyKeepsEveryActionOff()
@@ -370,7 +372,7 @@ private slots:
         if (backendDown) c.backend.on("POST", kLive, refused("fora do ar"));
         c.answer(true);
         if (switchAgent)
-            c.home->trocarAgente();
+            c.home->runMenuAction("switchAgent");
         else
             c.home->signOut();
         QVERIFY(waitUntil([&] { return c.stack.top() != c.home; }));

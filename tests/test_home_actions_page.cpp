@@ -60,7 +60,7 @@ private slots:
         QVERIFY(
             waitUntil([&] { return findShownNamed(window, "breakList")->property("count").toInt() == 1; }));
         clickItem(window, findShownNamed(window, "breakRow_0"));
-        QVERIFY(waitUntil([&] { return home->paused() && !home->busy(); }));
+        QVERIFY(waitUntil([&] { return home->following()->paused() && !home->busy(); }));
         QCOMPARE(backend.requests("POST", "/norvi-api/cclive/1001").value(0).body,
                  QByteArray(R"({"action":"pause","pause_type":6})"));
         QCOMPARE(home->pauseBanner(), QString("Em pausa: Feedback"));

@@ -79,7 +79,7 @@ private slots:
         c.backend.on("GET", kLive + "/currentcall",
                      ScriptedAnswer::json(Json::parse(R"({"data":{"phone":"11955550101"}})")));
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
-        QVERIFY(!c.home->callHasId());
+        QVERIFY(!c.home->callPanel()->callHasId());
         c.home->runMenuAction(QStringLiteral("callInfo"));
         QCOMPARE(c.stack.depth(), 1);
         QCOMPARE(c.notices.history().size(), 2);

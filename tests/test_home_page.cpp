@@ -55,14 +55,14 @@ private slots:
         QVERIFY(waitUntil([&] { return findNamed(window, "formField_1")->hasActiveFocus(); }));
         for (const char ch : QByteArray("cliente satisfeito"))
             QTest::keyClick(window, ch);
-        QCOMPARE(home->formValues().value(1), QString("cliente satisfeito"));
+        QCOMPARE(home->form()->values().value(1), QString("cliente satisfeito"));
         QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); // the save shortcut
         QVERIFY(waitUntil([&] { return app.notices()->text() == "Tabulacao salva."; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/campaigns/3/contacts/77/disposition").value(0).body,
                  QByteArray(R"({"form":{"1":"cliente satisfeito","2":"Recusa"}})"));
 
         // The customer details page, with its scale steps.
-        home->openCustomerDetails();
+        home->callPanel()->openCustomerDetails();
         QVERIFY(waitUntil([&] { return qobject_cast<CustomerDetailsScreen *>(app.stack()->top()); }));
         auto *details = qobject_cast<CustomerDetailsScreen *>(app.stack()->top());
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "CIDADE"); }));
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(details->scaleText(), QString("130%"));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
-        QVERIFY(waitUntil([&] { return qFuzzyCompare(home->textScale(), 1.3); }));
+        QVERIFY(waitUntil([&] { return qFuzzyCompare(home->callPanel()->textScale(), 1.3); }));
         QTest::qWait(300);
         QCOMPARE(m_warnings->take(), QStringList());
     }
@@ -90,7 +90,7 @@ private slots:
         QQuickWindow *window = console.window;
         NorviApp &app = console.app;
         QVERIFY(waitUntil([&] { return console.home->hasCall(); }));
-        console.home->openCustomerDetails();
+        console.home->callPanel()->openCustomerDetails();
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "CIDADE"); }));
         QCOMPARE(app.stack()->depth(), 2);
 

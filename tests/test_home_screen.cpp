@@ -101,8 +101,8 @@ private slots:
         HomeConsole c(eccpTestHost(131), std::pair{QString("console"), QString("s3cret")});
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
-        QCOMPARE(c.home->realtimeHint(), QString("Tempo real (ECCP)"));
+        QVERIFY(waitUntil([&] { return c.home->following()->realtime(); }));
+        QCOMPARE(c.home->following()->hint(), QString("Tempo real (ECCP)"));
         QCOMPARE(c.home->statusWord(), QString("DISPONIVEL"));
         QCOMPARE(c.reads(), 0);
 
@@ -110,7 +110,7 @@ private slots:
         engine.setAgentStatus(kChannel, "oncall", "55");
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
         QCOMPARE(c.home->statusWord(), QString("EM CHAMADA"));
-        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && !c.home->form()->loading(); }));
         const int polls = engine.count("getagentstatus");
         QVERIFY(waitUntil(
             [&] { return engine.count("getagentstatus") >= polls + 5; })); // same call id again and again
@@ -122,7 +122,7 @@ private slots:
         const int pendingBefore = c.backend.count("GET", "/norvi-api/cclive/1001/pendingtab");
         engine.setAgentStatus(kChannel, "online");
         QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
-        QVERIFY(c.home->formShown());
+        QVERIFY(c.home->form()->shown());
         QVERIFY(waitUntil(
             [&] { return c.backend.count("GET", "/norvi-api/cclive/1001/pendingtab") > pendingBefore; }));
 
@@ -143,7 +143,7 @@ private slots:
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(55)));
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/55/disposition", refused("PBX ocupado"));
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
+        QVERIFY(waitUntil([&] { return c.home->following()->realtime(); }));
         engine.setAgentStatus(kChannel, "oncall", "55");
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
 
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(waitUntil([&] { return engine.count("getagentstatus") >= polls + 2; }));
         QVERIFY(c.home->hasCall());
         QCOMPARE(c.home->statusWord(), QString("EM CHAMADA"));
-        QVERIFY(!c.home->callRows().isEmpty());
+        QVERIFY(!c.home->callPanel()->rows().isEmpty());
     }
 
     void callReportedByEngineButNotByBackend()
@@ -188,8 +188,8 @@ private slots:
         HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
         for (const QString &status : statuses)
-            c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
-        QCOMPARE(c.home->leaving(), leaves);
+            c.home->following()->onEccpStatus(EccpAgentStatus{status, std::nullopt});
+        QCOMPARE(c.home->following()->leaving(), leaves);
         QCOMPARE(c.notices.history().contains("Voce foi desconectado do callcenter."), leaves);
     }
 
@@ -201,14 +201,14 @@ private slots:
         engine.setAgentStatus(kChannel, "online");
         HomeConsole c(eccpTestHost(133), std::pair{QString("console"), QString("s3cret")});
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->realtime(); }));
+        QVERIFY(waitUntil([&] { return c.home->following()->realtime(); }));
         QTest::qWait(100);
         const int pops = WindowControl::instance().popCount();
         engine.setAgentStatus(kChannel, "offline");
-        QVERIFY(waitUntil([&] { return c.home->leaving(); }));
+        QVERIFY(waitUntil([&] { return c.home->following()->leaving(); }));
         QCOMPARE(c.lastNotice(), QString("Voce foi desconectado do callcenter."));
         QCOMPARE(WindowControl::instance().popCount(), pops + 1);
-        QVERIFY(!c.home->eccp()); // the client is gone: no more polls
+        QVERIFY(!c.home->following()->eccp()); // the client is gone: no more polls
         const int polls = engine.count("getagentstatus");
         QTest::qWait(150);
         QVERIFY(engine.count("getagentstatus") <= polls + 1);
@@ -228,9 +228,9 @@ private slots:
         QFETCH(bool, paused);
         HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
-        c.home->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
-        c.home->onEccpStatus(EccpAgentStatus{status, std::nullopt});
-        QCOMPARE(c.home->paused(), paused);
+        c.home->following()->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
+        c.home->following()->onEccpStatus(EccpAgentStatus{status, std::nullopt});
+        QCOMPARE(c.home->following()->paused(), paused);
         QCOMPARE(c.home->statusWord(), paused ? QString("EM PAUSA") : QString("DISPONIVEL"));
     }
 
@@ -254,9 +254,9 @@ private slots:
             QVERIFY(waitUntil([&] { return c.reads() >= 3; }, 8000)); // every 2 s (scaled)
         else
             QTest::qWait(100); // the backend is unreachable too; nothing must break
-        QVERIFY(!c.home->realtime());
-        QVERIFY(!c.home->eccp());
-        QCOMPARE(c.home->realtimeHint(), QString("Atualizacao por API"));
+        QVERIFY(!c.home->following()->realtime());
+        QVERIFY(!c.home->following()->eccp());
+        QCOMPARE(c.home->following()->hint(), QString("Atualizacao por API"));
     }
 
     void pollingShowsAndClearsTheCallWhileTheFormStays()
@@ -264,13 +264,13 @@ private slots:
         HomeConsole c(QStringLiteral("127.0.0.1"));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(80)));
         c.open();
-        QVERIFY(
-            waitUntil([&] { return c.home->hasCall() && c.home->formShown() && !c.home->formLoading(); }));
+        QVERIFY(waitUntil(
+            [&] { return c.home->hasCall() && c.home->form()->shown() && !c.home->form()->loading(); }));
         QVERIFY(waitUntil([&] { return c.reads() >= 4; }));
         QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/9"), 1); // one form per call id
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
         QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
-        QVERIFY(c.home->formShown());
+        QVERIFY(c.home->form()->shown());
     }
 
     void callPanelRows()
@@ -279,13 +279,13 @@ private slots:
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(81)));
         c.open();
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
-        const QVariantList rows = c.home->callRows();
+        const QVariantList rows = c.home->callPanel()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].toMap()["value"].toString(), QString("Cliente Ficticio"));
-        QCOMPARE(c.home->detailsLabel(), QString("Ver dados do cliente (3)"));
+        QCOMPARE(c.home->callPanel()->detailsLabel(), QString("Ver dados do cliente (3)"));
         QCOMPARE(c.home->agentTitle(), QString("Ana Souza"));
         QCOMPARE(c.home->agentLine(), QString("Ramal 2001 · Ag 1001"));
-        c.home->copy("Telefone", "11955550101");
+        c.home->callPanel()->copy("Telefone", "11955550101");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("11955550101"));
         QCOMPARE(c.lastNotice(), QString("Telefone copiado"));
     }
@@ -317,8 +317,8 @@ private slots:
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(answer));
         c.open();
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
-        QCOMPARE(c.home->detailsLabel(), label);
-        const QVariantList rows = c.home->callRows();
+        QCOMPARE(c.home->callPanel()->detailsLabel(), label);
+        const QVariantList rows = c.home->callPanel()->rows();
         QCOMPARE(rows.first().toMap()["label"].toString(),
                  nameRow.isEmpty() ? QString("Telefone") : QString("Nome"));
         if (!nameRow.isEmpty()) QCOMPARE(rows.first().toMap()["value"].toString(), nameRow);
@@ -333,25 +333,26 @@ private slots:
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/90/disposition",
                      ScriptedAnswer::json(Json::parse(R"({"ok":true})")));
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && !c.home->form()->loading(); }));
         QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/4"), 0); // the first form id only
-        QCOMPARE(c.home->formValues(), (QMap<qint64, QString>{{1, "x"}, {3, "ligar depois"}, {5, "Venda"}}));
+        QCOMPARE(c.home->form()->values(),
+                 (QMap<qint64, QString>{{1, "x"}, {3, "ligar depois"}, {5, "Venda"}}));
 
-        c.home->saveTabulacao();
+        c.home->form()->save();
         QCOMPARE(c.lastNotice(), QString("Preencha: Retorno"));
-        c.home->setFormValue("7", "   ");
-        c.home->saveTabulacao();
+        c.home->form()->setValue("7", "   ");
+        c.home->form()->save();
         QCOMPARE(c.lastNotice(), QString("Preencha: Retorno"));
         QCOMPARE(c.backend.count("POST", "/norvi-api/campaigns/3/contacts/90/disposition"), 0);
 
         // The call ends first: with it still up, polling would bring its form back after the save.
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
         QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
-        QVERIFY(c.home->formShown());
-        c.home->setFormValue("7", " 2026-12-20 ");
-        c.home->saveTabulacao();
+        QVERIFY(c.home->form()->shown());
+        c.home->form()->setValue("7", " 2026-12-20 ");
+        c.home->form()->save();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Tabulacao salva."; }));
-        QVERIFY(!c.home->formShown());
+        QVERIFY(!c.home->form()->shown());
         const auto saved = c.backend.requests("POST", "/norvi-api/campaigns/3/contacts/90/disposition");
         QCOMPARE(saved.size(), 1);
         QCOMPARE(
@@ -367,9 +368,9 @@ private slots:
         awaitTask(c.t.config->saveFormDefaults({{5, "Cancelado"}}));
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(91)));
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
-        QVERIFY(!c.home->formValues().contains(5));
-        QCOMPARE(c.home->formFields()[1].options, QStringList({"Venda", "Sem interesse"}));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && !c.home->form()->loading(); }));
+        QVERIFY(!c.home->form()->values().contains(5));
+        QCOMPARE(c.home->form()->fieldList()[1].options, QStringList({"Venda", "Sem interesse"}));
     }
 
     void failedSaveKeepsEveryValue()
@@ -379,23 +380,23 @@ private slots:
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/92/disposition",
                      ScriptedAnswer::json(Json::parse(R"({"ok":false,"error":"Campanha encerrada"})")));
         c.open();
-        QVERIFY(waitUntil([&] { return c.home->formShown() && !c.home->formLoading(); }));
-        c.home->setFormValue("5", "Sem interesse");
-        c.home->setFormValue("3", "cliente pediu retorno");
-        c.home->setFormValue("7", "2026-12-21");
-        const auto typed = c.home->formValues();
-        c.home->saveTabulacao();
-        QVERIFY(waitUntil([&] { return !c.home->saving(); }));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && !c.home->form()->loading(); }));
+        c.home->form()->setValue("5", "Sem interesse");
+        c.home->form()->setValue("3", "cliente pediu retorno");
+        c.home->form()->setValue("7", "2026-12-21");
+        const auto typed = c.home->form()->values();
+        c.home->form()->save();
+        QVERIFY(waitUntil([&] { return !c.home->form()->saving(); }));
         QCOMPARE(c.lastNotice(), QString("Falha ao salvar: Campanha encerrada")); // a refusal is named too
-        QCOMPARE(c.home->formValues(), typed);
-        QVERIFY(c.home->formShown());
+        QCOMPARE(c.home->form()->values(), typed);
+        QVERIFY(c.home->form()->shown());
 
         ScriptedAnswer dropped;
         dropped.drop = true;
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/92/disposition", dropped);
-        c.home->saveTabulacao();
+        c.home->form()->save();
         QVERIFY(waitUntil([&] { return c.lastNotice().startsWith("Falha ao salvar: "); }));
-        QCOMPARE(c.home->formValues(), typed);
+        QCOMPARE(c.home->form()->values(), typed);
     }
 
     void formLoadFailure()
@@ -407,27 +408,27 @@ private slots:
         c.open();
         QVERIFY(waitUntil(
             [&] { return c.lastNotice() == "Falha ao carregar o formulario: Formulario removido"; }));
-        QVERIFY(c.home->formShown());
-        QVERIFY(!c.home->formLoading());
-        QVERIFY(c.home->formFields().isEmpty());
+        QVERIFY(c.home->form()->shown());
+        QVERIFY(!c.home->form()->loading());
+        QVERIFY(c.home->form()->fieldList().isEmpty());
     }
 
     void pendingForm()
     {
         HomeConsole c(QStringLiteral("127.0.0.1"));
         c.open();
-        c.home->recoverPending();
+        c.home->form()->recoverPending();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Nenhuma tabulacao pendente."; }));
 
         Json pending = call(94);
         pending["data"]["pending"] = true;
         c.backend.on("GET", "/norvi-api/cclive/1001/pendingtab", ScriptedAnswer::json(pending));
-        c.home->recoverPending();
+        c.home->form()->recoverPending();
         QVERIFY(waitUntil([&] { return c.lastNotice() == "Formulario pendente carregado abaixo."; }));
-        QVERIFY(waitUntil([&] { return c.home->formShown() && c.home->formCall()->callId == 94; }));
+        QVERIFY(waitUntil([&] { return c.home->form()->shown() && c.home->form()->call()->callId == 94; }));
 
         c.backend.on("GET", "/norvi-api/cclive/1001/pendingtab", ScriptedAnswer::raw(500, "<html>"));
-        c.home->recoverPending();
+        c.home->form()->recoverPending();
         QVERIFY(waitUntil([&] {
             return c.lastNotice() == "Falha ao buscar tabulacao: Resposta invalida do servidor (HTTP 500)";
         }));
@@ -448,18 +449,18 @@ private slots:
         store->values[SettingsKey::apiKey] = "k";
         {
             ProgramRun first(store);
-            QVERIFY(waitUntil([&] { return first.home->formShown() && !first.home->formLoading(); }));
-            first.home->setFormValue("3", "anotado antes de fechar");
-            first.home->setFormValue("5", "Sem interesse");
+            QVERIFY(waitUntil([&] { return first.home->form()->shown() && !first.home->form()->loading(); }));
+            first.home->form()->setValue("3", "anotado antes de fechar");
+            first.home->form()->setValue("5", "Sem interesse");
             QVERIFY(waitUntil([&] { return store->values.contains("norvi_form_drafts"); }));
         } // the program ends
         ProgramRun second(store);
         HomeScreen *home = second.home;
         Notices &notices = second.notices;
-        QVERIFY(waitUntil([&] { return home->formValues().value(3) == "anotado antes de fechar"; }));
-        QCOMPARE(home->formValues().value(5), QString("Sem interesse"));
-        home->setFormValue("7", "2026-12-22");
-        home->saveTabulacao();
+        QVERIFY(waitUntil([&] { return home->form()->values().value(3) == "anotado antes de fechar"; }));
+        QCOMPARE(home->form()->values().value(5), QString("Sem interesse"));
+        home->form()->setValue("7", "2026-12-22");
+        home->form()->save();
         QVERIFY(waitUntil([&] { return notices.text() == "Tabulacao salva."; }));
         QVERIFY(waitUntil([&] { return !store->values.value("norvi_form_drafts").contains("95"); }));
     }

@@ -1,4 +1,5 @@
 // Records decoded from backend JSON: the lenient rules, the failures, and the round trip of the session.
+#include "break_type.h"
 #include "models.h"
 
 #include <QTest>
@@ -213,6 +214,27 @@ private slots:
         QCOMPARE(value.name, name);
         QCOMPARE(IdName::fromJson(value.toJson()), value);
         QVERIFY(value.toJson()["id"].is_number());
+    }
+
+    // The pause picker's search.
+    void breakMatches_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty query") << "" << true;
+        QTest::newRow("name, other case") << "almo" << true;
+        QTest::newRow("description, other case") << "HORA" << true;
+        QTest::newRow("accented, other case") << "ÇO" << true;
+        QTest::newRow("nowhere") << "zz" << false;
+    }
+    void breakMatches()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        BreakType lunch{4, QStringLiteral("Almoço"), QStringLiteral("Uma hora")};
+        QCOMPARE(lunch.matches(query), matches);
+        BreakType bare{5, QStringLiteral("Banheiro"), std::nullopt}; // no description matches nothing more
+        QCOMPARE(bare.matches(query), query.isEmpty());
     }
 };
 

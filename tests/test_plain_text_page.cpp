@@ -138,9 +138,9 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
 
         // A refusal in a notice.
-        home->setFormValue(QStringLiteral("2"), markup(backend, "option"));
-        home->setFormValue(QStringLiteral("3"), QStringLiteral("<i>digitado</i>"));
-        home->saveTabulacao();
+        home->form()->setValue(QStringLiteral("2"), markup(backend, "option"));
+        home->form()->setValue(QStringLiteral("3"), QStringLiteral("<i>digitado</i>"));
+        home->form()->save();
         QVERIFY(waitUntil([&] { return app.notices()->text().contains(markup(backend, "refusal")); }));
         QCOMPARE(app.notices()->text(), QString("Falha ao salvar: ") + markup(backend, "refusal"));
 
@@ -170,7 +170,7 @@ private slots:
         // The customer details page.
         backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(answer));
         QVERIFY(waitUntil([&] { return home->hasCall(); }));
-        home->openCustomerDetails();
+        home->callPanel()->openCustomerDetails();
         QVERIFY(waitUntil([&] { return qobject_cast<CustomerDetailsScreen *>(app.stack()->top()); }));
         QVERIFY(
             waitUntil([&] { return pageShowsText(window->contentItem(), markup(backend, "fieldvalue")); }));

@@ -126,10 +126,10 @@ private slots:
             auto *home = new HomeScreen(*d.test.config, d.api, agentAuth());
             d.open(home);
             home->start();
-            QVERIFY(waitUntil([&] { return home->formShown() && !home->formLoading(); }));
+            QVERIFY(waitUntil([&] { return home->form()->shown() && !home->form()->loading(); }));
             d.test.store->delayMs = kHeldMs; // the keyring answers slowly from now on
-            home->setFormValue(QStringLiteral("1"), QStringLiteral("ok"));
-            home->saveTabulacao();
+            home->form()->setValue(QStringLiteral("1"), QStringLiteral("ok"));
+            home->form()->save();
             QVERIFY(waitUntil([&] { return d.test.store->log.contains("write norvi_form_defaults"); }));
         } else if (kind == "console sign-out") {
             d.fake.on("POST", live, held(ScriptedAnswer::json(Json::object())));

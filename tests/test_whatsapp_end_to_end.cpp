@@ -52,7 +52,8 @@ private slots:
         // A call of the renewal campaign, whose WhatsApp number comes after its web chat.
         const Json call = m_sim.control("POST", "/ring", {{"campaign_id", 12}}).data();
         const qint64 callId = call["call_id"].get<qint64>();
-        QVERIFY(waitUntil([&] { return home->callHasId() && *home->currentCall()->callId == callId; }));
+        QVERIFY(waitUntil(
+            [&] { return home->callPanel()->callHasId() && *home->currentCall()->callId == callId; }));
 
         home->openWhatsapp();
         auto *screen = waitForTop<WhatsappScreen>(app);

@@ -45,7 +45,7 @@ struct Page
 
     bool open()
     {
-        return console->open() && waitUntil([&] { return console->home->callHasId(); });
+        return console->open() && waitUntil([&] { return console->home->callPanel()->callHasId(); });
     }
     QQuickWindow *window() const { return console->window; }
     QQuickItem *root() const { return console->window->contentItem(); }

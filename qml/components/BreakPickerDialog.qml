@@ -6,7 +6,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvi
 
-// The pause reasons, with a search over name and description; answers the chosen row's index.
+// The pause reasons, with a search over name and description; answers the chosen break's index
+// in the backend's list.
 ModalDialog {
     id: dialog
     width: Math.min(parent ? parent.width - 24 : 360, 360)
@@ -14,19 +15,8 @@ ModalDialog {
     padding: 12
     topPadding: 4
 
-    property string search: ""
-    readonly property var breaks: request ? request.params.breaks : []
-    // Indexes into `breaks` of the rows the search lets through, in the backend's order.
-    readonly property var shown: {
-        const q = search.toLowerCase()
-        const rows = []
-        for (let i = 0; i < breaks.length; ++i) {
-            const b = breaks[i]
-            if (q === "" || b.name.toLowerCase().includes(q) || b.description.toLowerCase().includes(q))
-                rows.push(i)
-        }
-        return rows
-    }
+    // The console's rows, narrowed by the search as it is typed.
+    readonly property BreakList breaks: request ? request.params.breaks : null
 
     header: PlainLabel {
         text: dialog.request ? dialog.request.params.title : ""
@@ -48,7 +38,7 @@ ModalDialog {
             placeholderText: dialog.request ? dialog.request.params.hint : ""
             leftPadding: 36
             focus: true
-            onTextChanged: dialog.search = text
+            onTextChanged: if (dialog.breaks) dialog.breaks.search = text
             Accessible.name: placeholderText
             Icon {
                 anchors.left: parent.left
@@ -65,7 +55,7 @@ ModalDialog {
             objectName: "breaksEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: dialog.shown.length === 0
+            visible: !dialog.breaks || dialog.breaks.count === 0
             text: dialog.request ? dialog.request.params.emptyText : ""
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -77,15 +67,16 @@ ModalDialog {
             objectName: "breakList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: dialog.shown.length > 0
+            visible: dialog.breaks !== null && dialog.breaks.count > 0
             clip: true
-            model: dialog.shown
+            model: dialog.breaks
             ScrollBar.vertical: ScrollBar {}
             delegate: ItemDelegate {
                 id: row
-                required property int modelData
+                required property string name
+                required property string description
+                required property int source
                 required property int index
-                readonly property var item: dialog.breaks[modelData]
                 objectName: "breakRow_" + index
                 width: ListView.view.width
                 padding: 8
@@ -106,14 +97,14 @@ ModalDialog {
                         spacing: 2
                         PlainLabel {
                             Layout.fillWidth: true
-                            text: row.item.name
+                            text: row.name
                             font.weight: 600
                             elide: Text.ElideRight
                         }
                         PlainLabel {
                             Layout.fillWidth: true
-                            visible: row.item.description !== ""
-                            text: row.item.description
+                            visible: row.description !== ""
+                            text: row.description
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
                             opacity: 0.65
@@ -127,8 +118,8 @@ ModalDialog {
                     visible: row.index < list.count - 1
                     color: Qt.rgba(0, 0, 0, 0.08)
                 }
-                onClicked: dialog.request.resolve(modelData)
-                Accessible.name: item.description !== "" ? item.name + ", " + item.description : item.name
+                onClicked: dialog.request.resolve(source)
+                Accessible.name: description !== "" ? name + ", " + description : name
                 Accessible.onPressAction: clicked()
             }
         }

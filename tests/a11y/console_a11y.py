@@ -22,7 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a11y_desktop  # noqa: E402
 from a11y_desktop import find, find_text, press, shown, wait_for  # noqa: E402
 
-HOST = "127.0.0.47"
+# outside 127.0.0.11-99, where the ECCP client tests put one engine per case
+HOST = "127.0.0.147"
 PORT = 18747
 BASE = "http://%s:%d" % (HOST, PORT)
 KEY = "norvi-demo-key"
@@ -94,11 +95,16 @@ def page_controls_named(app, opener, tile=None, campaign="Ativo Renovacao"):
     if not check(back is not None, "page \"%s\" opened" % page):
         return
     time.sleep(1)  # the page's first list arrives
-    check(unnamed_controls(app) == [], "every control of the page \"%s\" has a name: %s"
+    check(all_named(app), "every control of the page \"%s\" has a name: %s"
           % (page, unnamed_controls(app)))
     press(find(app, "Voltar", {pyatspi.ROLE_PUSH_BUTTON}))
     check(wait_for(lambda: find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}), 10) is not None,
           "back on the console from \"%s\"" % page)
+
+
+def all_named(app):
+    """Whether every control has a name, once the page has settled (names are set as a page loads)."""
+    return wait_for(lambda: unnamed_controls(app) == [], 10) is not None
 
 
 def main():
@@ -122,8 +128,10 @@ def main():
         # First run: the configuration screen.
         check(wait_for(lambda: find(app, "URL do sistema", text), 30) is not None, "configuration screen shown")
         for name in ("Chave de API (X-API-Key)", "Senha ECCP"):
-            check(find(app, name, password) is not None, "password field named \"%s\"" % name)
-        check(unnamed_controls(app) == [], "every control of the configuration screen has a name: %s"
+            # the field is named once the page has loaded; a slow (sanitized) start can be later
+            check(wait_for(lambda: find(app, name, password), 10) is not None,
+                  "password field named \"%s\"" % name)
+        check(all_named(app), "every control of the configuration screen has a name: %s"
               % unnamed_controls(app))
         fill(desktop, app, "URL do sistema", BASE, text)
         fill(desktop, app, "Chave de API (X-API-Key)", KEY, password)
@@ -135,7 +143,7 @@ def main():
 
         # Sign in.
         check(wait_for(lambda: find(app, "Senha", password), 30) is not None, "password field named \"Senha\"")
-        check(unnamed_controls(app) == [], "every control of the login screen has a name: %s"
+        check(all_named(app), "every control of the login screen has a name: %s"
               % unnamed_controls(app))
         fill(desktop, app, "Usuario", "agente.demo", text)
         fill(desktop, app, "Senha", "demo1234", password)
@@ -146,14 +154,14 @@ def main():
                                          and n.name.startswith("Entrar no ramal")), None), 30)
         if not check(connect is not None, "connect screen shown"):
             return 1
-        check(unnamed_controls(app) == [], "every control of the connect screen has a name: %s"
+        check(all_named(app), "every control of the connect screen has a name: %s"
               % unnamed_controls(app))
         press(connect)
         menu = wait_for(lambda: find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}), 40)
         if not check(menu is not None, "console shown"):
             return 1
         check(wait_for(lambda: find_text(app, "DISPONIVEL"), 20) is not None, "agent available")
-        check(unnamed_controls(app) == [], "every control of the console has a name: %s" % unnamed_controls(app))
+        check(all_named(app), "every control of the console has a name: %s" % unnamed_controls(app))
 
         # Every page the console opens.
         for opener in ("Agendar", "Nova chamada"):
@@ -171,7 +179,7 @@ def main():
         check(hang_up is not None, "hang-up button shown during the call")
         requests = control("GET", "/requests").get("data", [])
         check(not [r for r in requests if "/img/" in json.dumps(r)], "nothing the markup names was fetched")
-        check(unnamed_controls(app) == [], "every control of the console during a call has a name: %s"
+        check(all_named(app), "every control of the console during a call has a name: %s"
               % unnamed_controls(app))
 
         # A refused hang-up leaves the call up; the title bar waits while it runs.

@@ -132,7 +132,8 @@ private:
     QList<HeldAnswer> m_held;
 };
 
-// 127.0.0.N for the Nth engine address of a test program: tests pick distinct N.
+// 127.0.0.N for the Nth engine address of a test program: tests pick distinct N (the ECCP
+// client tests take 11 onwards, one per case; programs that run beside them stay above 99).
 inline QString eccpTestHost(int n)
 {
     return QStringLiteral("127.0.0.%1").arg(n);

@@ -20,7 +20,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: panel.screen ? panel.screen.callRows : []
+        model: panel.screen ? panel.screen.callPanel.rows : []
         delegate: ItemDelegate {
             id: rowItem
             required property var modelData
@@ -33,14 +33,14 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.modelData.label
                     color: Qt.rgba(0, 0, 0, 0.54)
-                    font.pixelSize: 0.92 * 14 * panel.screen.textScale
+                    font.pixelSize: 0.92 * 14 * panel.screen.callPanel.textScale
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.modelData.value
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14 * panel.screen.textScale
+                    font.pixelSize: 14 * panel.screen.callPanel.textScale
                     font.weight: Font.Medium
                 }
                 Icon {
@@ -50,7 +50,7 @@ ColumnLayout {
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
                 }
             }
-            onClicked: panel.screen.copy(modelData.label, modelData.value)
+            onClicked: panel.screen.callPanel.copy(modelData.label, modelData.value)
             Accessible.name: modelData.label + ": " + modelData.value + ". Copiar"
             Accessible.onPressAction: clicked()
         }
@@ -58,8 +58,8 @@ ColumnLayout {
 
     Button {
         Layout.fillWidth: true
-        visible: panel.screen && panel.screen.detailsLabel !== ""
-        text: panel.screen ? panel.screen.detailsLabel : ""
+        visible: panel.screen && panel.screen.callPanel.detailsLabel !== ""
+        text: panel.screen ? panel.screen.callPanel.detailsLabel : ""
         flat: true
         font.capitalization: Font.MixedCase
         icon.source: ""
@@ -70,7 +70,7 @@ ColumnLayout {
             color: "transparent"
             border.color: Theme.primary
         }
-        onClicked: panel.screen.openCustomerDetails()
+        onClicked: panel.screen.callPanel.openCustomerDetails()
         Accessible.name: text
         Accessible.onPressAction: clicked()
     }

@@ -7,7 +7,7 @@ import Norvi
 // The call's disposition form: its fields, and "Salvar tabulacao".
 Rectangle {
     id: box
-    property HomeScreen screen
+    property DispositionForm form
     implicitHeight: column.implicitHeight + 24
     radius: 12
     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05)
@@ -38,7 +38,7 @@ Rectangle {
         }
         ProgressBar {
             Layout.fillWidth: true
-            visible: box.screen && box.screen.formLoading
+            visible: box.form && box.form.loading
             indeterminate: true
         }
 
@@ -47,20 +47,24 @@ Rectangle {
         // made by a loader there.
         // qmllint disable unqualified
         Repeater {
-            model: box.screen && !box.screen.formLoading ? box.screen.formFields : []
+            model: box.form && !box.form.loading ? box.form.fields : null
             delegate: Loader {
                 id: fieldLoader
-                required property var modelData
+                required property string fieldId
+                required property string label
+                required property string type
+                required property var options
+                required property string value
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                sourceComponent: modelData.type === "LABEL" ? labelField
-                               : modelData.type === "LIST" ? listField
-                               : modelData.type === "TEXTAREA" ? areaField : textField
+                sourceComponent: type === "LABEL" ? labelField
+                               : type === "LIST" ? listField
+                               : type === "TEXTAREA" ? areaField : textField
 
                 Component {
                     id: labelField
                     PlainLabel {
-                        text: fieldLoader.modelData.label
+                        text: fieldLoader.label
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
@@ -69,14 +73,14 @@ Rectangle {
                     id: listField
                     ColumnLayout {
                         spacing: 0
-                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7 }
+                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7 }
                         ComboBox {
                             id: choice
-                            objectName: "formField_" + fieldLoader.modelData.id
+                            objectName: "formField_" + fieldLoader.fieldId
                             Layout.fillWidth: true
-                            model: fieldLoader.modelData.options
-                            currentIndex: model.indexOf(box.screen.formValues[fieldLoader.modelData.id] ?? "")
-                            onActivated: index => box.screen.setFormValue(fieldLoader.modelData.id, textAt(index))
+                            model: fieldLoader.options
+                            currentIndex: model.indexOf(fieldLoader.value)
+                            onActivated: index => box.form.setValue(fieldLoader.fieldId, textAt(index))
                             // The chosen option as plain text; the box itself carries the name, so
                             // no unnamed inner field reaches a screen reader.
                             contentItem: PlainLabel {
@@ -99,7 +103,7 @@ Rectangle {
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }
-                            Accessible.name: fieldLoader.modelData.label
+                            Accessible.name: fieldLoader.label
                         }
                     }
                 }
@@ -109,16 +113,16 @@ Rectangle {
                     id: areaField
                     ColumnLayout {
                         spacing: 0
-                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
                         TextArea {
-                            objectName: "formField_" + fieldLoader.modelData.id
+                            objectName: "formField_" + fieldLoader.fieldId
                             Layout.fillWidth: true
-                            text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
+                            text: fieldLoader.value
                             wrapMode: TextEdit.Wrap
                             implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
-                            enabled: !box.screen.saving
-                            onTextChanged: if (activeFocus) box.screen.setFormValue(fieldLoader.modelData.id, text)
-                            Accessible.name: fieldLoader.modelData.label
+                            enabled: !box.form.saving
+                            onTextChanged: if (activeFocus) box.form.setValue(fieldLoader.fieldId, text)
+                            Accessible.name: fieldLoader.label
                         }
                     }
                 }
@@ -126,15 +130,15 @@ Rectangle {
                     id: textField
                     ColumnLayout {
                         spacing: 0
-                        PlainLabel { text: fieldLoader.modelData.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
                         TextField {
-                            objectName: "formField_" + fieldLoader.modelData.id
+                            objectName: "formField_" + fieldLoader.fieldId
                             Layout.fillWidth: true
-                            placeholderText: fieldLoader.modelData.type === "DATE" ? "aaaa-mm-dd" : ""
-                            text: box.screen.formValues[fieldLoader.modelData.id] ?? ""
-                            enabled: !box.screen.saving
-                            onTextEdited: box.screen.setFormValue(fieldLoader.modelData.id, text)
-                            Accessible.name: fieldLoader.modelData.label
+                            placeholderText: fieldLoader.type === "DATE" ? "aaaa-mm-dd" : ""
+                            text: fieldLoader.value
+                            enabled: !box.form.saving
+                            onTextEdited: box.form.setValue(fieldLoader.fieldId, text)
+                            Accessible.name: fieldLoader.label
                         }
                     }
                 }
@@ -148,8 +152,8 @@ Rectangle {
             objectName: "saveTabulacao"
             Layout.fillWidth: true
             Layout.topMargin: 6
-            visible: box.screen && !box.screen.formLoading
-            enabled: box.screen && box.screen.canSave
+            visible: box.form && !box.form.loading
+            enabled: box.form && box.form.canSave
             highlighted: true
             font.capitalization: Font.MixedCase
             text: "Salvar tabulacao"
@@ -161,13 +165,13 @@ Rectangle {
                 Item {
                     width: 20; height: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    Icon { anchors.centerIn: parent; glyph: "\ue161"; size: 20; color: "white"; visible: !box.screen.saving }
-                    BusyIndicator { anchors.fill: parent; running: box.screen.saving; visible: running; Material.accent: "white" }
+                    Icon { anchors.centerIn: parent; glyph: "\ue161"; size: 20; color: "white"; visible: !box.form.saving }
+                    BusyIndicator { anchors.fill: parent; running: box.form.saving; visible: running; Material.accent: "white" }
                 }
                 PlainLabel { text: saveButton.text; color: "white"; font: saveButton.font; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
-            onClicked: box.screen.saveTabulacao()
+            onClicked: box.form.save()
             Accessible.name: text
             Accessible.onPressAction: clicked()
         }

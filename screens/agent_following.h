@@ -1,0 +1,90 @@
+// Follows the agent for the console: in real time over ECCP when an account is set and the
+// engine answers, else by polling the backend. Says when a call is read, when ECCP sees the
+// call end, and when the agent was logged out of the call center.
+#pragma once
+
+#include "app_config.h"
+#include "eccp_client.h"
+#include "models.h"
+#include "norvi_api.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+#include <optional>
+
+class CallPanel;
+class Screen;
+
+class AgentFollowing : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the console")
+    Q_PROPERTY(bool realtime READ realtime NOTIFY changed)
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    Q_PROPERTY(QString hint READ hint NOTIFY changed)
+
+public:
+    static constexpr int kPollMs = 2000;
+
+    // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
+    static double &intervalScale();
+    static int scaled(int ms);
+
+    // Follows `agent`; `panel` tells whether a call is on screen; `console` is the screen it
+    // works for (nothing is reported once it left).
+    AgentFollowing(AppConfig &config, NorviApi &api, QString agent, const CallPanel &panel, Screen &console);
+    ~AgentFollowing() override;
+
+    // Connects to ECCP, or starts polling when it cannot.
+    QCoro::Task<> start();
+    // One read of the agent's current call, reported through callRead.
+    QCoro::Task<> refreshCall();
+    void onEccpStatus(const EccpAgentStatus &status);
+    // From now on statuses are ignored (the console is on its way out).
+    void leave() { m_leaving = true; }
+    // Closes the ECCP connection and stops polling, for good.
+    void stop();
+
+    // The pause as the agent's actions or the engine last set it.
+    void setPaused(bool paused);
+
+    bool realtime() const { return m_realtime; }
+    bool paused() const { return m_paused; }
+    QString hint() const;
+    bool leaving() const { return m_leaving; }
+    EccpClient *eccp() const { return m_eccp; }
+
+signals:
+    void changed();
+    // A fresh read of the current call; none when the agent has no call.
+    void callRead(const std::optional<CurrentCall> &call);
+    // ECCP reports a new call: the window comes to the front before the call is read.
+    void callRinging();
+    // ECCP reports the agent without the call on screen.
+    void callEnded();
+    // ECCP reported the agent logged out twice in a row after having seen it logged in.
+    void loggedOut();
+
+private:
+    void startPolling();
+
+    AppConfig &m_config;
+    NorviApi &m_api;
+    const QString m_agent;
+    const CallPanel &m_panel;
+    Screen &m_console;
+
+    QPointer<EccpClient> m_eccp;
+    QTimer m_pollTimer;
+    bool m_realtime = false;
+    bool m_paused = false;
+    bool m_stopped = false;
+    bool m_leaving = false;
+    std::optional<QString> m_lastEccpCallId;
+    bool m_seenLoggedIn = false;
+    int m_loggedOutCount = 0;
+};

@@ -1,0 +1,93 @@
+#include "call_panel.h"
+
+#include "customer_details_screen.h"
+#include "notices.h"
+#include "platform_actions.h"
+#include "screen_stack.h"
+
+namespace {
+
+QVariantMap row(const QString &label, const QString &value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+} // namespace
+
+CallPanel::CallPanel(AppConfig &config, Screen &console)
+    : QObject(&console), m_config(config), m_console(console)
+{
+}
+
+bool CallPanel::hasComplementary(const CurrentCall &call)
+{
+    for (auto it = call.fields.begin(); it != call.fields.end(); ++it)
+        if (it.key() != "Nome") return true;
+    if (call.callerId && !call.callerId->isEmpty()) return true;
+    return call.campaign && !call.campaign->isEmpty();
+}
+
+void CallPanel::setCall(std::optional<CurrentCall> call)
+{
+    const bool arrived = call && (!m_call || m_call->callId != call->callId);
+    m_call = std::move(call);
+    m_watch.follow(m_call);
+    emit changed();
+    if (arrived) emit callArrived(announcement());
+}
+
+void CallPanel::readTextScale()
+{
+    const double scale = m_config.dashScale();
+    if (scale == m_textScale) return;
+    m_textScale = scale;
+    emit textScaleChanged();
+}
+
+QVariantList CallPanel::rows() const
+{
+    QVariantList rows;
+    if (!m_call) return rows;
+    std::optional<QString> name = m_call->contactName;
+    if (!name)
+        if (const Json *field = jsonPresent(m_call->fields, "Nome")) name = jsonText(*field);
+    if (name && !name->isEmpty()) rows.append(row(QStringLiteral("Nome"), *name));
+    if (m_call->phone && !m_call->phone->isEmpty())
+        rows.append(row(QStringLiteral("Telefone"), *m_call->phone));
+    return rows;
+}
+
+QString CallPanel::detailsLabel() const
+{
+    if (!m_call || !hasComplementary(*m_call)) return {};
+    QString label = QStringLiteral("Ver dados do cliente");
+    if (!m_call->fields.empty()) label += QStringLiteral(" (%1)").arg(m_call->fields.size());
+    return label;
+}
+
+QString CallPanel::announcement() const
+{
+    if (!m_call) return {};
+    QString text = QStringLiteral("Nova chamada");
+    for (const QVariant &entry : rows())
+        text += QStringLiteral(", ") + entry.toMap().value("value").toString();
+    return text;
+}
+
+void CallPanel::copy(const QString &label, const QString &value)
+{
+    m_console.desktop().copyText(value);
+    if (m_console.isShown()) m_console.notices().toast(label + QStringLiteral(" copiado"), 4000);
+}
+
+void CallPanel::openCustomerDetails()
+{
+    if (m_call) m_console.run(openDetails());
+}
+
+QCoro::Task<> CallPanel::openDetails()
+{
+    const auto alive = m_console.alive();
+    co_await m_console.stack().push(new CustomerDetailsScreen(*m_call, m_config));
+    if (alive) readTextScale(); // the details screen may have changed it
+}

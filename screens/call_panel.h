@@ -1,0 +1,67 @@
+// The console's call panel: the current call, the customer's rows the agent copies from, the
+// way to the customer details screen, and the text size chosen there.
+#pragma once
+
+#include "app_config.h"
+#include "call_watch.h"
+#include "models.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+#include <optional>
+
+class Screen;
+
+class CallPanel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the console")
+    Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
+    Q_PROPERTY(bool callHasId READ callHasId NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString detailsLabel READ detailsLabel NOTIFY changed)
+    Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
+    Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
+
+public:
+    // `console` is the screen the panel belongs to (nothing is opened once it left).
+    CallPanel(AppConfig &config, Screen &console);
+
+    // Whether the details screen has more to show than the panel's rows.
+    static bool hasComplementary(const CurrentCall &call);
+
+    // Every change of the current call goes through here.
+    void setCall(std::optional<CurrentCall> call);
+    // The text size as the configuration holds it.
+    void readTextScale();
+
+    Q_INVOKABLE void copy(const QString &label, const QString &value);
+    Q_INVOKABLE void openCustomerDetails();
+
+    const std::optional<CurrentCall> &current() const { return m_call; }
+    const CallWatch &watch() const { return m_watch; }
+    bool hasCall() const { return m_call.has_value(); }
+    bool callHasId() const { return m_call && m_call->callId; }
+    QVariantList rows() const;
+    QString detailsLabel() const;
+    QString announcement() const;
+    double textScale() const { return m_textScale; }
+
+signals:
+    void changed();
+    void textScaleChanged();
+    // A new call reached the panel; the page announces it to assistive technology.
+    void callArrived(const QString &announcement);
+
+private:
+    QCoro::Task<> openDetails();
+
+    AppConfig &m_config;
+    Screen &m_console;
+    std::optional<CurrentCall> m_call;
+    CallWatch m_watch;
+    double m_textScale = 1.0;
+};

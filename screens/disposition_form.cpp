@@ -1,0 +1,173 @@
+#include "disposition_form.h"
+
+#include "notices.h"
+#include "screen.h"
+
+DispositionForm::DispositionForm(AppConfig &config, NorviApi &api, QString agent, Screen &console)
+    : QObject(&console), m_config(config), m_api(api), m_agent(std::move(agent)), m_console(console),
+      m_drafts(config)
+{
+    m_draftTimer.setSingleShot(true);
+    connect(&m_draftTimer, &QTimer::timeout, this, [this] { m_console.run(storeDraft()); });
+}
+
+bool DispositionForm::hasFormIds(const CurrentCall &call)
+{
+    return call.campaignId && call.callId && !call.formIds.isEmpty();
+}
+
+void DispositionForm::toast(const QString &message)
+{
+    if (m_console.isShown()) m_console.notices().toast(message, 4000);
+}
+
+QCoro::Task<> DispositionForm::loadDefaults()
+{
+    const auto alive = m_console.alive();
+    QMap<qint64, QString> defaults;
+    try {
+        defaults = co_await m_config.loadFormDefaults();
+    } catch (const std::exception &) {
+        // unreadable defaults are no defaults
+    }
+    if (!alive) co_return;
+    m_defaults = defaults;
+}
+
+QCoro::Task<> DispositionForm::loadFor(CurrentCall call)
+{
+    const auto alive = m_console.alive();
+    flushDraft(); // the replaced form's last keystrokes
+    const quint64 generation = ++m_generation;
+    m_call = call;
+    m_fields.clear();
+    m_loading = true;
+    emit changed();
+    try {
+        const QList<FormField> fields = co_await m_api.getFormFields(call.formIds.first());
+        if (!alive || generation != m_generation) co_return;
+        QMap<qint64, QString> values;
+        for (const FormField &field : fields) {
+            const QString value = m_defaults.value(field.id);
+            if (value.isEmpty()) continue;
+            if (field.type == QStringLiteral("LIST") && !field.options.contains(value)) continue;
+            values[field.id] = value;
+        }
+        m_fields.reset(fields, values);
+        m_loading = false;
+        emit changed();
+        co_await restoreDraft(*call.callId);
+    } catch (const std::exception &e) {
+        if (!alive || generation != m_generation) co_return;
+        m_loading = false;
+        emit changed();
+        toast(prefixedFailure(e, QStringLiteral("Falha ao carregar o formulario: ")));
+    }
+}
+
+QCoro::Task<> DispositionForm::follow(CurrentCall call)
+{
+    if (!hasFormIds(call) || (m_call && m_call->callId == call.callId)) co_return;
+    co_await loadFor(std::move(call));
+}
+
+void DispositionForm::setValue(const QString &fieldId, const QString &value)
+{
+    const auto id = parseInteger(fieldId);
+    if (!id || !m_call || m_saving) return;
+    const bool known = m_fields.values().contains(*id);
+    const QString before = m_fields.values().value(*id);
+    if (!m_fields.setValue(*id, value) || (known && before == value)) return;
+    m_draftTimer.start(kDraftDelayMs);
+}
+
+void DispositionForm::save()
+{
+    if (!m_saving) m_console.run(saveForm());
+}
+
+QCoro::Task<> DispositionForm::saveForm()
+{
+    if (!m_call || !m_call->campaignId || !m_call->callId) co_return;
+    for (const FormField &field : m_fields.fields()) {
+        if (!field.isInput()) continue;
+        if (m_fields.values().value(field.id).trimmed().isEmpty()) {
+            toast(QStringLiteral("Preencha: ") + field.label);
+            co_return;
+        }
+    }
+    const auto alive = m_console.alive();
+    const CurrentCall call = *m_call;
+    const QMap<qint64, QString> values = m_fields.values();
+    m_saving = true;
+    emit changed();
+    try {
+        co_await m_api.saveDisposition(*call.campaignId, *call.callId, call.isIncoming(), false, values);
+        m_defaults = values;
+        co_await m_config.saveFormDefaults(values);
+        m_draftTimer.stop(); // the saved values need no draft
+        co_await m_drafts.drop(*call.callId);
+        if (alive) {
+            m_call.reset();
+            m_fields.clear();
+            ++m_generation;
+            toast(QStringLiteral("Tabulacao salva."));
+        }
+    } catch (const std::exception &e) {
+        if (alive) toast(prefixedFailure(e, QStringLiteral("Falha ao salvar: ")));
+    }
+    if (!alive) co_return;
+    m_saving = false;
+    emit changed();
+}
+
+QCoro::Task<> DispositionForm::checkPending(bool feedback)
+{
+    const auto alive = m_console.alive();
+    try {
+        const std::optional<CurrentCall> pending = co_await m_api.getPendingTab(m_agent);
+        if (!alive) co_return;
+        if (!pending || !hasFormIds(*pending)) {
+            if (feedback) toast(QStringLiteral("Nenhuma tabulacao pendente."));
+            co_return;
+        }
+        const bool load = !m_call || m_call->callId != pending->callId;
+        if (feedback) toast(QStringLiteral("Formulario pendente carregado abaixo."));
+        if (load) co_await loadFor(*pending);
+    } catch (const std::exception &e) {
+        if (alive && feedback) toast(prefixedFailure(e, QStringLiteral("Falha ao buscar tabulacao: ")));
+    }
+}
+
+void DispositionForm::recoverPending()
+{
+    m_console.run(checkPending(true));
+}
+
+void DispositionForm::flushDraft()
+{
+    if (!m_draftTimer.isActive()) return;
+    m_draftTimer.stop();
+    m_console.run(storeDraft());
+}
+
+QCoro::Task<> DispositionForm::storeDraft()
+{
+    if (!m_call || !m_call->callId) co_return;
+    co_await m_drafts.store(*m_call->callId, m_fields.values());
+}
+
+QCoro::Task<> DispositionForm::restoreDraft(qint64 callId)
+{
+    const auto alive = m_console.alive();
+    const quint64 generation = m_generation;
+    const QMap<qint64, QString> draft = co_await m_drafts.read(callId);
+    if (!alive || generation != m_generation) co_return;
+    for (const FormField &field : m_fields.fields()) {
+        if (!draft.contains(field.id)) continue;
+        const QString text = draft.value(field.id);
+        if (field.type == QStringLiteral("LIST") && !text.isEmpty() && !field.options.contains(text))
+            continue;
+        m_fields.setValue(field.id, text);
+    }
+}

@@ -1,0 +1,89 @@
+// The console's disposition form: the call's fields filled with the last saved values, the
+// required-field check, saving, the form still pending from an earlier call, and drafts of
+// unsaved values that survive a restart.
+#pragma once
+
+#include "app_config.h"
+#include "form_drafts.h"
+#include "form_field_model.h"
+#include "models.h"
+#include "norvi_api.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QTimer>
+#include <optional>
+
+class Screen;
+
+class DispositionForm : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the console")
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    Q_PROPERTY(FormFieldModel *fields READ fields CONSTANT)
+
+public:
+    static constexpr int kDraftDelayMs = 400;
+
+    // Works for `agent` through `api`, keeping defaults and drafts in `config`; `console` is the
+    // screen the form belongs to (nothing is changed once it left).
+    DispositionForm(AppConfig &config, NorviApi &api, QString agent, Screen &console);
+
+    // A call the console can show a form for: campaign id, call id and a form id.
+    static bool hasFormIds(const CurrentCall &call);
+
+    // The values last saved, which fill a new form.
+    QCoro::Task<> loadDefaults();
+    // Shows the form of `call` (its first form id), replacing any other.
+    QCoro::Task<> loadFor(CurrentCall call);
+    // Loads the form of `call` unless it is already the one shown or `call` has none.
+    QCoro::Task<> follow(CurrentCall call);
+    // Shows the backend's pending form, if any; with `feedback`, says what it found.
+    QCoro::Task<> checkPending(bool feedback = false);
+
+    Q_INVOKABLE void setValue(const QString &fieldId, const QString &value);
+    // "Salvar tabulacao": nothing while a save runs.
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void recoverPending();
+    // Writes the draft now if keystrokes are waiting for it (the console is going away).
+    void flushDraft();
+
+    bool shown() const { return m_call.has_value(); }
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    bool canSave() const { return shown() && !m_loading && !m_saving; }
+    FormFieldModel *fields() { return &m_fields; }
+    const std::optional<CurrentCall> &call() const { return m_call; }
+    const QList<FormField> &fieldList() const { return m_fields.fields(); }
+    const QMap<qint64, QString> &values() const { return m_fields.values(); }
+    const QMap<qint64, QString> &defaults() const { return m_defaults; }
+
+signals:
+    void changed(); // shown, loading, saving
+
+private:
+    QCoro::Task<> saveForm();
+    QCoro::Task<> storeDraft();
+    QCoro::Task<> restoreDraft(qint64 callId);
+    void toast(const QString &message);
+
+    AppConfig &m_config;
+    NorviApi &m_api;
+    const QString m_agent;
+    Screen &m_console;
+    FormDrafts m_drafts;
+    FormFieldModel m_fields;
+    QTimer m_draftTimer;
+
+    std::optional<CurrentCall> m_call;
+    QMap<qint64, QString> m_defaults;
+    bool m_loading = false;
+    bool m_saving = false;
+    quint64 m_generation = 0; // which loadFor the form on screen came from
+};

@@ -1,0 +1,54 @@
+#include "form_field_model.h"
+
+int FormFieldModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant FormFieldModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const FormField &field = m_fields.at(index.row());
+    switch (role) {
+    case FieldIdRole:
+        return QString::number(field.id);
+    case LabelRole:
+        return field.label;
+    case TypeRole:
+        return field.type;
+    case OptionsRole:
+        return field.options;
+    case IsInputRole:
+        return field.isInput();
+    case ValueRole:
+        return m_values.value(field.id);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> FormFieldModel::roleNames() const
+{
+    return {{FieldIdRole, "fieldId"}, {LabelRole, "label"},     {TypeRole, "type"},
+            {OptionsRole, "options"}, {IsInputRole, "isInput"}, {ValueRole, "value"}};
+}
+
+void FormFieldModel::reset(QList<FormField> fields, QMap<qint64, QString> values)
+{
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_values = std::move(values);
+    endResetModel();
+}
+
+bool FormFieldModel::setValue(qint64 fieldId, const QString &value)
+{
+    for (int row = 0; row < m_fields.size(); ++row) {
+        if (m_fields.at(row).id != fieldId) continue;
+        const bool changed = !m_values.contains(fieldId) || m_values.value(fieldId) != value;
+        m_values[fieldId] = value;
+        if (changed) emit dataChanged(index(row), index(row), {ValueRole});
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+// The disposition form's fields with the value of each, one row per field, for the form's
+// repeater: a changed value updates its row only, so the field being typed in keeps its focus.
+#pragma once
+
+#include "form_field.h"
+
+#include <QAbstractListModel>
+#include <QMap>
+#include <QQmlEngine>
+
+class FormFieldModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the disposition form")
+
+public:
+    enum Role { FieldIdRole = Qt::UserRole + 1, LabelRole, TypeRole, OptionsRole, IsInputRole, ValueRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A new form (the repeater rebuilds its controls).
+    void reset(QList<FormField> fields, QMap<qint64, QString> values);
+    void clear() { reset({}, {}); }
+    // False when no field has that id.
+    bool setValue(qint64 fieldId, const QString &value);
+
+    const QList<FormField> &fields() const { return m_fields; }
+    const QMap<qint64, QString> &values() const { return m_values; }
+
+private:
+    QList<FormField> m_fields;
+    QMap<qint64, QString> m_values;
+};
