@@ -56,6 +56,7 @@ private slots:
         for (const char ch : QByteArray("cliente satisfeito"))
             QTest::keyClick(window, ch);
         QCOMPARE(home->form()->values().value(1), QString("cliente satisfeito"));
+        saveShot(window, "console_form_typed");
         QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); // the save shortcut
         QVERIFY(waitUntil([&] { return app.notices()->text() == "Tabulacao salva."; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/campaigns/3/contacts/77/disposition").value(0).body,

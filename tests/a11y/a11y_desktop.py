@@ -76,6 +76,13 @@ class Desktop:
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "20", text], env={**os.environ, "DISPLAY": self.display})
 
+    def shot(self, name):
+        """The whole screen into $NORVI_SHOT_DIR/<name>.png, when that is set (to look at a run)."""
+        folder = os.environ.get("NORVI_SHOT_DIR")
+        if folder and shutil.which("import"):
+            subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")],
+                           env={**os.environ, "DISPLAY": self.display})
+
     def stop(self):
         for proc in reversed(self.procs):
             proc.terminate()

@@ -177,6 +177,7 @@ def main():
         hang_up = wait_for(lambda: find(app, "Desligar, atalho F8", {pyatspi.ROLE_PUSH_BUTTON}) or
                            find_text(app, "Desligar"), 10)
         check(hang_up is not None, "hang-up button shown during the call")
+        desktop.shot("console_call")
         requests = control("GET", "/requests").get("data", [])
         check(not [r for r in requests if "/img/" in json.dumps(r)], "nothing the markup names was fetched")
         check(all_named(app), "every control of the console during a call has a name: %s"
