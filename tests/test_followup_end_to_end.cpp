@@ -15,7 +15,6 @@
 #include "test_app.h"
 #include "test_support.h"
 
-#include <QFileInfo>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -27,21 +26,14 @@ constexpr int kHost = 164; // 127.0.0.164
 
 } // namespace
 
-class TestFollowUpEndToEnd : public QObject
+class TestFollowUpEndToEnd : public SimConsoleTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QmlWarnings> m_warnings;
-    SimProcess m_sim;
+public:
+    TestFollowUpEndToEnd() : SimConsoleTestCase(kHost) {}
 
 private slots:
-    void initTestCase()
-    {
-        if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
-        m_warnings = std::make_unique<QmlWarnings>();
-        QVERIFY2(startSimConsoleTests(m_sim, kHost), qPrintable(m_sim.output()));
-    }
-
     void scheduleContactAndInfoForACall()
     {
         TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));

@@ -13,7 +13,6 @@
 #include "test_support.h"
 #include "whatsapp_screen.h"
 
-#include <QFileInfo>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -25,21 +24,14 @@ constexpr int kHost = 187; // 127.0.0.187
 
 } // namespace
 
-class TestWhatsappEndToEnd : public QObject
+class TestWhatsappEndToEnd : public SimConsoleTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QmlWarnings> m_warnings;
-    SimProcess m_sim;
+public:
+    TestWhatsappEndToEnd() : SimConsoleTestCase(kHost) {}
 
 private slots:
-    void initTestCase()
-    {
-        if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
-        m_warnings = std::make_unique<QmlWarnings>();
-        QVERIFY2(startSimConsoleTests(m_sim, kHost), qPrintable(m_sim.output()));
-    }
-
     void sendDuringACallThenWithTheBackendDown()
     {
         TestConfig t = TestConfig::configured(m_sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));

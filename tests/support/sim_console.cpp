@@ -4,6 +4,7 @@
 #include "splash_screen.h"
 #include "test_app.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 bool startSimConsoleTests(SimProcess &sim, int host)
@@ -12,6 +13,13 @@ bool startSimConsoleTests(SimProcess &sim, int host)
     SplashScreen::showMs() = 50;
     HomeScreen::intervalScale() = 0.1;
     return sim.start(host, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")});
+}
+
+void SimConsoleTestCase::initTestCase()
+{
+    if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
+    m_warnings = std::make_unique<QmlWarnings>();
+    QVERIFY2(startSimConsoleTests(m_sim, m_host), qPrintable(m_sim.output()));
 }
 
 QString simText(const nlohmann::ordered_json &value)

@@ -4,12 +4,35 @@
 
 #include "home_screen.h"
 #include "norvi_app.h"
+#include "qml_warnings.h"
 #include "quick_items.h"
 #include "sim_process.h"
 #include "test_support.h"
 
 #include <QQuickWindow>
+#include <memory>
 #include <optional>
+
+// The head of a test program that drives the console beside the real sim on 127.0.0.<host>: the
+// sim started once for all its cases (the program is skipped when the sim is not built) and the
+// QML warnings collected. A test program derives from it and adds its cases as private slots.
+class SimConsoleTestCase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimConsoleTestCase(int host) : m_host(host) {}
+
+protected:
+    std::unique_ptr<QmlWarnings> m_warnings;
+    SimProcess m_sim;
+
+private slots:
+    void initTestCase();
+
+private:
+    const int m_host;
+};
 
 // For initTestCase: Qt Quick set up for tests, a short splash, the console's intervals at a tenth,
 // and the sim started on 127.0.0.<host> with a short PIN wait; false when the sim did not come up.
