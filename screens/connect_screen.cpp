@@ -133,7 +133,7 @@ QCoro::Task<> ConnectScreen::logIn(int attempt)
         const bool loggedIn = co_await awaitLoggedIn(attempt);
         if (!alive || attempt != m_attempt) co_return;
         if (loggedIn) {
-            if (Screen *console = makeConsoleScreen(m_config, m_api, m_auth)) {
+            if (Screen *console = makeHomeScreen(m_config, m_api, m_auth)) {
                 replaceWith(console);
                 co_return;
             }

@@ -2,6 +2,7 @@
 
 #include "config_screen.h"
 #include "connect_screen.h"
+#include "home_screen.h"
 #include "login_screen.h"
 #include "splash_screen.h"
 
@@ -15,4 +16,14 @@ Screen *firstScreenAfterSplash(AppConfig &config, NorviApi &api, const std::opti
 Screen *makeConnectScreen(AppConfig &config, NorviApi &api, const AuthResult &auth)
 {
     return new ConnectScreen(config, api, auth);
+}
+
+Screen *makeHomeScreen(AppConfig &config, NorviApi &api, const AuthResult &auth)
+{
+    return new HomeScreen(config, api, auth);
+}
+
+Screen *makeLoginScreen(AppConfig &config, NorviApi &api)
+{
+    return new LoginScreen(config, api);
 }

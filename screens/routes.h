@@ -7,7 +7,7 @@
 #include "screen.h"
 
 // The console, once the agent is logged into the call center.
-Screen *makeConsoleScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
+Screen *makeHomeScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
 // The connect screen, when the console ends (signed out or logged out elsewhere).
 Screen *makeConnectScreen(AppConfig &config, NorviApi &api, const AuthResult &auth);
 // The login screen, when the agent switches user.

@@ -185,7 +185,7 @@ class TestEndToEnd : public QObject
         m_app->start(true);
         if (!QTest::qWaitForWindowExposed(m_app->window())) return nullptr;
         if (!QTest::qWaitFor([&] { return m_app->api() != nullptr; }, 5000)) return nullptr;
-        m_app->stack()->resetTo(makeConsoleScreen(m_app->config(), *m_app->api(), auth));
+        m_app->stack()->resetTo(makeHomeScreen(m_app->config(), *m_app->api(), auth));
         return console(withEccpAccount);
     }
 

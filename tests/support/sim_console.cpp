@@ -44,6 +44,6 @@ HomeScreen *openConsole(NorviApp &app, const AuthResult &auth)
 {
     app.start(true);
     if (!QTest::qWaitForWindowExposed(app.window())) return nullptr;
-    app.stack()->resetTo(makeConsoleScreen(app.config(), *app.api(), auth));
+    app.stack()->resetTo(makeHomeScreen(app.config(), *app.api(), auth));
     return waitForTop<HomeScreen>(app);
 }
