@@ -75,10 +75,7 @@ void DispositionForm::setValue(const QString &fieldId, const QString &value)
 {
     const auto id = parseInteger(fieldId);
     if (!id || !m_call || m_saving) return;
-    const bool known = m_fields.values().contains(*id);
-    const QString before = m_fields.values().value(*id);
-    if (!m_fields.setValue(*id, value) || (known && before == value)) return;
-    m_draftTimer.start(kDraftDelayMs);
+    if (m_fields.setValue(*id, value)) m_draftTimer.start(kDraftDelayMs);
 }
 
 void DispositionForm::save()

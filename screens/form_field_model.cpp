@@ -45,9 +45,9 @@ bool FormFieldModel::setValue(qint64 fieldId, const QString &value)
 {
     for (int row = 0; row < m_fields.size(); ++row) {
         if (m_fields.at(row).id != fieldId) continue;
-        const bool changed = !m_values.contains(fieldId) || m_values.value(fieldId) != value;
+        if (m_values.contains(fieldId) && m_values.value(fieldId) == value) return false;
         m_values[fieldId] = value;
-        if (changed) emit dataChanged(index(row), index(row), {ValueRole});
+        emit dataChanged(index(row), index(row), {ValueRole});
         return true;
     }
     return false;

@@ -26,7 +26,7 @@ public:
     // A new form (the repeater rebuilds its controls).
     void reset(QList<FormField> fields, QMap<qint64, QString> values);
     void clear() { reset({}, {}); }
-    // False when no field has that id.
+    // True when the value changed; false when it was already so or no field has that id.
     bool setValue(qint64 fieldId, const QString &value);
 
     const QList<FormField> &fields() const { return m_fields; }

@@ -12,8 +12,9 @@ QCoro::Task<> HomeScreen::openSide(Screen *screen)
 
 void HomeScreen::openDnc()
 {
-    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
-    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
+    const std::optional<CurrentCall> &call = currentCall();
+    const std::optional<QString> phone = call ? call->phone : std::nullopt;
+    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
     run(openSide(new DncScreen(m_api, phone, callId)));
 }
 

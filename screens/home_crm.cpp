@@ -13,11 +13,12 @@ QCoro::Task<> HomeScreen::customerRegister()
         co_return;
     }
     // The call as it stands once the campaign is known: the choice may have waited for the agent.
-    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
-    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
+    const std::optional<CurrentCall> &call = currentCall();
+    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
+    const std::optional<QString> phone = call ? call->phone : std::nullopt;
     std::optional<QString> cnpj;
-    if (currentCall())
-        if (const Json *value = jsonPresent(currentCall()->fields, "CNPJ")) cnpj = jsonText(*value);
+    if (call)
+        if (const Json *value = jsonPresent(call->fields, "CNPJ")) cnpj = jsonText(*value);
     const std::optional<qint64> campaign = campaignChoiceId(*choice);
     co_await openSide(new CustomerRegisterScreen(m_api, m_agent, callId, cnpj, phone, campaign));
 }

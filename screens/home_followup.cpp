@@ -9,26 +9,29 @@
 void HomeScreen::openSchedule()
 {
     if (!isShown() || m_busy) return;
-    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
-    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
+    const std::optional<CurrentCall> &call = currentCall();
+    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
+    const std::optional<QString> phone = call ? call->phone : std::nullopt;
     stack().open(new ScheduleScreen(m_api, m_agent, callId, phone, &callWatch()));
 }
 
 void HomeScreen::openAddContact()
 {
     if (!isShown() || m_busy) return;
-    const std::optional<qint64> callId = currentCall() ? currentCall()->callId : std::nullopt;
-    const std::optional<QString> phone = currentCall() ? currentCall()->phone : std::nullopt;
-    const std::optional<QString> name = currentCall() ? currentCall()->contactName : std::nullopt;
+    const std::optional<CurrentCall> &call = currentCall();
+    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
+    const std::optional<QString> phone = call ? call->phone : std::nullopt;
+    const std::optional<QString> name = call ? call->contactName : std::nullopt;
     stack().open(new AddContactScreen(m_api, m_agent, phone, name, callId, &callWatch()));
 }
 
 void HomeScreen::openCallInfo()
 {
     if (!isShown() || m_busy) return;
-    if (!currentCall() || !currentCall()->callId) {
+    const std::optional<CurrentCall> &call = currentCall();
+    if (!call || !call->callId) {
         toast(QStringLiteral("Sem chamada ativa para adicionar info."));
         return;
     }
-    stack().open(new CallInfoScreen(m_api, *currentCall()->callId, currentCall()->phone, &callWatch()));
+    stack().open(new CallInfoScreen(m_api, *call->callId, call->phone, &callWatch()));
 }

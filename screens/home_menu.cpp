@@ -102,11 +102,12 @@ std::optional<qint64> HomeScreen::campaignChoiceId(const Json &choice)
 
 QCoro::Task<std::optional<Json>> HomeScreen::resolveCampaign()
 {
-    if (currentCall() && currentCall()->campaignId) {
+    const std::optional<CurrentCall> &call = currentCall();
+    if (call && call->campaignId) {
         Json choice = Json::object();
-        choice["id"] = *currentCall()->campaignId;
-        choice["wa_enabled"] = currentCall()->whatsappEnabled;
-        choice["crm_enabled"] = currentCall()->crmEnabled;
+        choice["id"] = *call->campaignId;
+        choice["wa_enabled"] = call->whatsappEnabled;
+        choice["crm_enabled"] = call->crmEnabled;
         co_return choice;
     }
     const auto alive = this->alive();
