@@ -95,8 +95,8 @@ int main(int argc, char *argv[])
         bool shown = false;
         // From the decoded answer on: the model, the delegates in view, the frame.
         QElapsedTimer answered;
-        const auto loaded = QObject::connect(screen, &DncScreen::stateChanged, [&] {
-            if (!screen->loading() && !answered.isValid()) answered.start();
+        const auto loaded = QObject::connect(screen->loader(), &LoadTracker::stateChanged, [&] {
+            if (!screen->loader()->isLoading() && !answered.isValid()) answered.start();
         });
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
             QQuickItem *list = findShownNamed(window, QStringLiteral("dncList"));

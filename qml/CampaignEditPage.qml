@@ -26,7 +26,7 @@ Page {
         implicitHeight: 56
         // Delegates take no keyboard focus by default; these are the form's controls.
         focusPolicy: Qt.StrongFocus
-        enabled: page.screen.loaded && !page.screen.saving
+        enabled: page.screen.editable
         Accessible.name: label + ": " + value
         Accessible.onPressAction: clicked()
         background: Rectangle {
@@ -49,13 +49,13 @@ Page {
 
     Spinner {
         anchors.centerIn: parent
-        visible: page.screen.loading
+        visible: page.screen.loader.loading
         running: visible
     }
 
     Flickable {
         anchors.fill: parent
-        visible: !page.screen.loading
+        visible: !page.screen.loader.loading
         contentHeight: form.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -76,7 +76,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 8
                     focusPolicy: Qt.StrongFocus
-                    enabled: page.screen.loaded && !page.screen.saving
+                    enabled: page.screen.editable
                     checked: page.screen.active
                     onCheckedChanged: if (checked !== page.screen.active) page.screen.active = checked
                     contentItem: ColumnLayout {
@@ -95,7 +95,7 @@ Page {
                 label: "Tentativas de retorno"
                 helper: "Quantas vezes o discador tenta o mesmo número"
                 inputMethodHints: Qt.ImhDigitsOnly
-                field.enabled: page.screen.loaded && !page.screen.saving
+                field.enabled: page.screen.editable
                 text: page.screen.retries
                 onEdited: (text) => page.screen.retries = text
             }
@@ -131,7 +131,7 @@ Page {
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
-                    enabled: page.screen.loaded && !page.screen.saving
+                    enabled: page.screen.editable
                     placeholderText: "Texto que o operador vê durante a chamada..."
                     text: page.screen.script
                     onTextChanged: if (text !== page.screen.script) page.screen.script = text
@@ -143,15 +143,21 @@ Page {
             }
 
             ErrorText {
+                objectName: "editLoadError"
+                Layout.fillWidth: true
+                text: page.screen.loader.error
+            }
+
+            ErrorText {
                 objectName: "editError"
                 Layout.fillWidth: true
-                text: page.screen.error
+                text: page.screen.action.error
             }
 
             OutlinedButton {
                 objectName: "retryButton"
                 Layout.fillWidth: true
-                visible: !page.screen.loaded && !page.screen.loading
+                visible: !page.screen.loaded && !page.screen.loader.loading
                 text: "Tentar novamente"
                 glyph: "\ue5d5"
                 onClicked: page.screen.retry()
@@ -162,9 +168,9 @@ Page {
                 Layout.fillWidth: true
                 text: "Salvar alterações"
                 glyph: "\ue161"
-                busy: page.screen.saving
+                busy: page.screen.action.busy
                 busyKeepsLabel: true
-                enabled: page.screen.loaded && !page.screen.saving
+                enabled: page.screen.editable
                 onClicked: page.screen.save()
             }
         }

@@ -19,8 +19,8 @@ Page {
             glyph: "\ue5d5"
             name: "Atualizar"
             color: Theme.onPrimary
-            enabled: !page.screen.loading
-            onClicked: page.screen.refresh()
+            enabled: !page.screen.loader.loading
+            onClicked: page.screen.loader.refresh()
         }
     }
 
@@ -46,7 +46,7 @@ Page {
                 objectName: "blockButton"
                 Layout.alignment: Qt.AlignBottom
                 text: "Bloquear"
-                enabled: !page.screen.busy
+                enabled: !page.screen.action.busy
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 Material.accent: Theme.error
@@ -83,7 +83,7 @@ Page {
 
             Spinner {
                 anchors.centerIn: parent
-                visible: page.screen.loading
+                visible: page.screen.loader.loading
                 running: visible
             }
             ErrorText {
@@ -91,12 +91,12 @@ Page {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
                 horizontalAlignment: Text.AlignHCenter
-                text: page.screen.loading ? "" : page.screen.error
+                text: page.screen.loader.loading ? "" : page.screen.loader.error
             }
             PlainLabel {
                 objectName: "listEmpty"
                 anchors.centerIn: parent
-                visible: !page.screen.loading && page.screen.error === "" && page.screen.entries.count === 0
+                visible: !page.screen.loader.loading && page.screen.loader.error === "" && page.screen.entries.count === 0
                 text: page.screen.emptyText
                 color: Theme.onSurfaceVariant
                 Accessible.name: text
@@ -106,7 +106,7 @@ Page {
                 objectName: "dncList"
                 anchors.fill: parent
                 clip: true
-                visible: !page.screen.loading && page.screen.error === "" && page.screen.entries.count > 0
+                visible: !page.screen.loader.loading && page.screen.loader.error === "" && page.screen.entries.count > 0
                 model: page.screen.entries
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
@@ -149,7 +149,7 @@ Page {
                             glyph: "\ue872"
                             name: "Desbloquear"
                             Accessible.name: "Desbloquear " + row.callerId
-                            enabled: !page.screen.busy && row.removable
+                            enabled: !page.screen.action.busy && row.removable
                             onClicked: page.screen.remove(row.entryId, row.callerId)
                         }
                     }

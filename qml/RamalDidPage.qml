@@ -17,20 +17,20 @@ Page {
             glyph: "\ue5d5"
             name: "Atualizar"
             color: Theme.onPrimary
-            enabled: !page.screen.loading
-            onClicked: page.screen.refresh()
+            enabled: !page.screen.loader.loading
+            onClicked: page.screen.loader.refresh()
         }
     }
 
     Spinner {
         anchors.centerIn: parent
-        visible: page.screen.loading
+        visible: page.screen.loader.loading
         running: visible
     }
 
     Flickable {
         anchors.fill: parent
-        visible: !page.screen.loading
+        visible: !page.screen.loader.loading
         contentHeight: column.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -89,9 +89,15 @@ Page {
             }
 
             ErrorText {
+                objectName: "didLoadError"
+                Layout.fillWidth: true
+                text: page.screen.loader.error
+            }
+
+            ErrorText {
                 objectName: "didError"
                 Layout.fillWidth: true
-                text: page.screen.error
+                text: page.screen.action.error
             }
 
             PrimaryButton {
@@ -99,9 +105,9 @@ Page {
                 Layout.fillWidth: true
                 text: page.screen.saveLabel
                 glyph: "\ue161"
-                busy: page.screen.saving
+                busy: page.screen.action.busy
                 busyKeepsLabel: true
-                enabled: !page.screen.saving
+                enabled: !page.screen.action.busy
                 onClicked: page.screen.save()
             }
 
@@ -112,7 +118,7 @@ Page {
                 text: "Remover configuração"
                 glyph: "\ue872"
                 accent: Theme.error
-                enabled: !page.screen.saving
+                enabled: !page.screen.action.busy
                 onClicked: page.screen.clear()
             }
         }

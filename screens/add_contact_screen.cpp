@@ -10,12 +10,6 @@ AddContactScreen::AddContactScreen(NorviApi &api, QString agent, std::optional<Q
     : m_api(api), m_agent(std::move(agent)), m_phone(phone.value_or(QString())),
       m_name(contactName.value_or(QString())), m_followed(callId, phone, watch, this)
 {
-    // The list is read once, as soon as the screen is on show.
-    connect(this, &Screen::shownChanged, this, [this] {
-        if (!isShown() || m_started) return;
-        m_started = true;
-        run(load());
-    });
 }
 
 QVariantList AddContactScreen::campaignList() const

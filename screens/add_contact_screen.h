@@ -32,6 +32,7 @@ public:
                      std::optional<QString> contactName, std::optional<qint64> callId = std::nullopt,
                      const CallWatch *watch = nullptr);
     QString page() const override { return QStringLiteral("AddContactPage"); }
+    void entered() override { run(load()); }
 
     bool loading() const { return m_loading; }
     const QList<IdName> &campaigns() const { return m_campaigns; }
@@ -64,7 +65,6 @@ private:
     QList<IdName> m_campaigns;
     int m_selected = -1;
     bool m_loading = true;
-    bool m_started = false;
     QString m_phone;
     QString m_name;
     ActionRunner m_action{this};

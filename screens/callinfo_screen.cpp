@@ -9,11 +9,6 @@ CallInfoScreen::CallInfoScreen(NorviApi &api, qint64 callId, std::optional<QStri
       m_followed(callId, phone, watch, this)
 {
     connect(&m_list, &LoadedList::refreshRequested, this, &CallInfoScreen::load);
-    connect(this, &Screen::shownChanged, this, [this] {
-        if (!isShown() || m_started) return;
-        m_started = true;
-        load();
-    });
 }
 
 QString CallInfoScreen::phoneLine() const

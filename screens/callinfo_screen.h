@@ -27,6 +27,7 @@ public:
     CallInfoScreen(NorviApi &api, qint64 callId, std::optional<QString> phone,
                    const CallWatch *watch = nullptr);
     QString page() const override { return QStringLiteral("CallInfoPage"); }
+    void entered() override { load(); }
 
     LoadedList *list() { return &m_list; }
     ActionRunner *action() { return &m_action; }
@@ -62,5 +63,4 @@ private:
     LoadedList m_list;
     ActionRunner m_action{this};
     FollowedCall m_followed;
-    bool m_started = false;
 };

@@ -20,6 +20,7 @@ std::optional<QString> outgoing(const CampaignEditScreen::Held<T> &held, Format 
 CampaignEditScreen::CampaignEditScreen(NorviApi &api, qint64 campaignId, QString name)
     : m_api(api), m_campaignId(campaignId), m_name(std::move(name))
 {
+    connect(&m_action, &ActionRunner::busyChanged, this, &CampaignEditScreen::editableChanged);
 }
 
 std::optional<QTime> CampaignEditScreen::parseTime(const std::optional<QString> &text)
@@ -87,51 +88,38 @@ QString CampaignEditScreen::rangeProblem() const
     return {};
 }
 
-void CampaignEditScreen::start()
-{
-    if (m_started) return;
-    m_started = true;
-    run(load());
-}
-
 void CampaignEditScreen::retry()
 {
-    if (!m_loading && !m_loaded) run(load());
+    if (!m_loader.isLoading() && !m_loaded) run(load());
 }
 
 QCoro::Task<> CampaignEditScreen::load()
 {
-    const auto alive = this->alive();
-    m_loading = true;
-    m_error.clear();
-    emit stateChanged();
-    try {
-        const Json campaign = co_await m_api.getCampaign(m_campaignId);
-        if (!alive) co_return;
-        m_active = jsonOptionalText(campaign, "estatus").value_or(QStringLiteral("A")).toUpper() == u"A";
-        m_retries = jsonOptionalText(campaign, "retries").value_or(QString());
-        m_script = jsonOptionalText(campaign, "script").value_or(QString());
-        m_dailyStart.loaded = jsonOptionalText(campaign, "daytime_init");
-        m_dailyStart.value = parseTime(m_dailyStart.loaded);
-        m_dailyEnd.loaded = jsonOptionalText(campaign, "daytime_end");
-        m_dailyEnd.value = parseTime(m_dailyEnd.loaded);
-        m_firstDate.loaded = jsonOptionalText(campaign, "datetime_init");
-        m_firstDate.value = dateOnly(m_firstDate.loaded);
-        m_lastDate.loaded = jsonOptionalText(campaign, "datetime_end");
-        m_lastDate.value = dateOnly(m_lastDate.loaded);
-        m_loaded = true;
-        emit formChanged();
-    } catch (const std::exception &e) {
-        if (!alive) co_return;
-        m_error = prefixedFailure(e, QStringLiteral("Falha ao carregar: "));
-    }
-    m_loading = false;
-    emit stateChanged();
+    co_await m_loader.load([this] { return m_api.getCampaign(m_campaignId); },
+                           [this](const Json &campaign) { show(campaign); });
+}
+
+void CampaignEditScreen::show(const Json &campaign)
+{
+    m_active = jsonOptionalText(campaign, "estatus").value_or(QStringLiteral("A")).toUpper() == u"A";
+    m_retries = jsonOptionalText(campaign, "retries").value_or(QString());
+    m_script = jsonOptionalText(campaign, "script").value_or(QString());
+    m_dailyStart.loaded = jsonOptionalText(campaign, "daytime_init");
+    m_dailyStart.value = parseTime(m_dailyStart.loaded);
+    m_dailyEnd.loaded = jsonOptionalText(campaign, "daytime_end");
+    m_dailyEnd.value = parseTime(m_dailyEnd.loaded);
+    m_firstDate.loaded = jsonOptionalText(campaign, "datetime_init");
+    m_firstDate.value = dateOnly(m_firstDate.loaded);
+    m_lastDate.loaded = jsonOptionalText(campaign, "datetime_end");
+    m_lastDate.value = dateOnly(m_lastDate.loaded);
+    m_loaded = true;
+    emit formChanged();
+    emit editableChanged();
 }
 
 void CampaignEditScreen::pickTime(bool start)
 {
-    if (m_loaded && !m_saving) run(askTime(start));
+    if (editable()) run(askTime(start));
 }
 
 QCoro::Task<> CampaignEditScreen::askTime(bool start)
@@ -148,7 +136,7 @@ QCoro::Task<> CampaignEditScreen::askTime(bool start)
 
 void CampaignEditScreen::pickDate(bool start)
 {
-    if (m_loaded && !m_saving) run(askDate(start));
+    if (editable()) run(askDate(start));
 }
 
 QCoro::Task<> CampaignEditScreen::askDate(bool start)
@@ -183,7 +171,7 @@ Json CampaignEditScreen::body() const
 
 void CampaignEditScreen::save()
 {
-    if (m_saving || !m_loaded) return;
+    if (!editable()) return;
     const QString retries = m_retries.trimmed();
     if (!retries.isEmpty()) {
         const auto count = parseInteger(retries);
@@ -200,25 +188,14 @@ void CampaignEditScreen::save()
         notices().toast(problem);
         return;
     }
-    m_saving = true;
-    m_error.clear();
-    emit stateChanged();
-    run(send(body()));
+    m_action.start([this, body = body()] { return send(body); }, QStringLiteral("Falha ao salvar: "));
 }
 
 QCoro::Task<> CampaignEditScreen::send(Json body)
 {
     const auto alive = this->alive();
-    try {
-        co_await m_api.updateCampaign(m_campaignId, std::move(body));
-        if (!alive) co_return;
-        notices().toast(QStringLiteral("Campanha atualizada."));
-        leave(true);
-        co_return;
-    } catch (const std::exception &e) {
-        if (!alive) co_return;
-        m_error = prefixedFailure(e, QStringLiteral("Falha ao salvar: "));
-    }
-    m_saving = false;
-    emit stateChanged();
+    co_await m_api.updateCampaign(m_campaignId, std::move(body));
+    if (!alive) co_return;
+    notices().toast(QStringLiteral("Campanha atualizada."));
+    leave(true);
 }

@@ -2,6 +2,8 @@
 // window, the period of dates and the script. Closes with true after a save.
 #pragma once
 
+#include "action_runner.h"
+#include "load_tracker.h"
 #include "norvi_api.h"
 #include "screen.h"
 
@@ -15,10 +17,10 @@ class CampaignEditScreen : public Screen
     QML_ELEMENT
     QML_UNCREATABLE("made by the campaign list")
     Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(LoadTracker *loader READ loader CONSTANT)
+    Q_PROPERTY(ActionRunner *action READ action CONSTANT)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY editableChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY formChanged)
     Q_PROPERTY(QString activeText READ activeText NOTIFY formChanged)
     Q_PROPERTY(QString retries READ retries WRITE setRetries NOTIFY formChanged)
@@ -49,11 +51,13 @@ public:
     static QString fmtTime(QTime time);
 
     QString name() const { return m_name; }
-    bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
+    LoadTracker *loader() { return &m_loader; }
+    // The save; its failure is the red line above the button.
+    ActionRunner *action() { return &m_action; }
     // The campaign was read: only then can it be saved (an unread form would overwrite it).
     bool loaded() const { return m_loaded; }
-    QString error() const { return m_error; }
+    // Read and not being saved: the form's controls and its save follow this.
+    bool editable() const { return m_loaded && !m_action.isBusy(); }
     bool active() const { return m_active; }
     void setActive(bool active);
     QString activeText() const;
@@ -71,8 +75,7 @@ public:
     // The body "Salvar alterações" sends, in the backend's key order.
     Json body() const;
 
-    void start();
-    void entered() override { start(); }
+    void entered() override { run(load()); }
     // After a failed read: read again.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void pickTime(bool start);
@@ -80,14 +83,14 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void close() { leave(); }
 
-    QCoro::Task<> load();
-
 signals:
-    void stateChanged();
+    void editableChanged();
     void formChanged();
 
 private:
     static QString timeText(const Held<QTime> &held);
+    QCoro::Task<> load();
+    void show(const Json &campaign);
     QCoro::Task<> askTime(bool start);
     QCoro::Task<> askDate(bool start);
     QCoro::Task<> send(Json body);
@@ -95,11 +98,9 @@ private:
     NorviApi &m_api;
     const qint64 m_campaignId;
     const QString m_name;
-    bool m_started = false;
-    bool m_loading = true;
-    bool m_saving = false;
+    LoadTracker m_loader{QStringLiteral("Falha ao carregar: "), this};
+    ActionRunner m_action{this};
     bool m_loaded = false;
-    QString m_error;
     bool m_active = true;
     QString m_retries;
     QString m_script;

@@ -10,13 +10,6 @@ CampaignsScreen::CampaignsScreen(NorviApi &api, QString agent)
     connect(&m_list, &LoadedList::refreshRequested, this, [this] { run(load()); });
 }
 
-void CampaignsScreen::start()
-{
-    if (m_started) return;
-    m_started = true;
-    run(load());
-}
-
 QCoro::Task<> CampaignsScreen::load()
 {
     NorviApi &api = m_api;

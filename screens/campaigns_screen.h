@@ -20,8 +20,7 @@ public:
 
     LoadedList *list() { return &m_list; }
 
-    void start();
-    void entered() override { start(); }
+    void entered() override { run(load()); }
     // Pushes the editor of the campaign and reloads the list when it comes back saved.
     Q_INVOKABLE void open(qint64 id, const QString &name);
     Q_INVOKABLE void close() { leave(); }
@@ -34,5 +33,4 @@ private:
     NorviApi &m_api;
     const QString m_agent;
     LoadedList m_list;
-    bool m_started = false;
 };

@@ -1,11 +1,11 @@
 #include "ramal_did_screen.h"
 
-#include "api_exception.h"
 #include "notices.h"
 
 RamalDidScreen::RamalDidScreen(NorviApi &api, QString extension)
     : m_api(api), m_extension(std::move(extension))
 {
+    connect(&m_loader, &LoadTracker::refreshRequested, this, [this] { run(load()); });
 }
 
 bool RamalDidScreen::inboundPresent(const Json &setting)
@@ -50,55 +50,24 @@ void RamalDidScreen::setNumber(const QString &number)
     emit numberChanged();
 }
 
-void RamalDidScreen::setSaving(bool saving)
-{
-    m_saving = saving;
-    emit stateChanged();
-}
-
-void RamalDidScreen::setError(const QString &error)
-{
-    m_error = error;
-    emit stateChanged();
-}
-
-void RamalDidScreen::start()
-{
-    if (m_started) return;
-    m_started = true;
-    run(load());
-}
-
-void RamalDidScreen::refresh()
-{
-    if (!m_loading) run(load());
-}
-
 QCoro::Task<> RamalDidScreen::load()
 {
-    const auto alive = this->alive();
-    const int mine = ++m_loadSequence;
-    m_loading = true;
-    m_error.clear();
-    emit stateChanged();
-    try {
-        const Json setting = co_await m_api.getRamalDid(m_extension);
-        if (!alive || mine != m_loadSequence) co_return;
-        const QString did = didOf(setting);
-        m_currentDid = did.isEmpty() ? std::nullopt : std::optional<QString>(did);
-        m_inboundOk = inboundPresent(setting);
-        setNumber(did);
-    } catch (const std::exception &e) {
-        if (!alive || mine != m_loadSequence) co_return;
-        m_error = prefixedFailure(e, QStringLiteral("Falha ao carregar: "));
-    }
-    m_loading = false;
-    emit stateChanged();
+    co_await m_loader.load([this] { return m_api.getRamalDid(m_extension); },
+                           [this](const Json &setting) { show(setting); });
+}
+
+void RamalDidScreen::show(const Json &setting)
+{
+    const QString did = didOf(setting);
+    m_currentDid = did.isEmpty() ? std::nullopt : std::optional<QString>(did);
+    m_inboundOk = inboundPresent(setting);
+    setNumber(did);
+    emit settingChanged();
 }
 
 void RamalDidScreen::save()
 {
-    if (m_saving || m_loading) return;
+    if (m_action.isBusy() || m_loader.isLoading()) return;
     QString digits;
     for (const QChar c : m_number)
         if (c >= u'0' && c <= u'9') digits.append(c);
@@ -106,8 +75,7 @@ void RamalDidScreen::save()
         notices().toast(QStringLiteral("Informe o número (DID)."));
         return;
     }
-    setSaving(true);
-    run(saveDid(digits));
+    m_action.start([this, digits] { return saveDid(digits); }, QStringLiteral("Falha ao salvar: "));
 }
 
 QCoro::Task<> RamalDidScreen::saveDid(QString digits)
@@ -120,29 +88,18 @@ QCoro::Task<> RamalDidScreen::saveDid(QString digits)
                                        QStringLiteral("Substituir o DID atual %1 por %2 no ramal %3?")
                                            .arg(*m_currentDid, digits, m_extension),
                                        QStringLiteral("Substituir"));
-        if (!alive) co_return;
-        if (!replace) {
-            setSaving(false);
-            co_return;
-        }
+        if (!alive || !replace) co_return;
     }
-    setError({});
-    try {
-        co_await m_api.setRamalDid(m_extension, digits);
-        if (!alive) co_return;
-        notices().toast(QStringLiteral("DID %1 vinculado ao ramal %2.").arg(digits, m_extension));
-        co_await load();
-    } catch (const std::exception &e) {
-        if (alive) setError(prefixedFailure(e, QStringLiteral("Falha ao salvar: ")));
-    }
-    if (alive) setSaving(false);
+    co_await m_api.setRamalDid(m_extension, digits);
+    if (!alive) co_return;
+    notices().toast(QStringLiteral("DID %1 vinculado ao ramal %2.").arg(digits, m_extension));
+    co_await load();
 }
 
 void RamalDidScreen::clear()
 {
-    if (m_saving || m_loading) return;
-    setSaving(true);
-    run(clearDid());
+    if (m_action.isBusy() || m_loader.isLoading()) return;
+    m_action.start([this] { return clearDid(); }, QStringLiteral("Falha ao remover: "));
 }
 
 QCoro::Task<> RamalDidScreen::clearDid()
@@ -156,20 +113,10 @@ QCoro::Task<> RamalDidScreen::clearDid()
                        {QStringLiteral("cancelLabel"), QStringLiteral("Cancelar")},
                        {QStringLiteral("danger"), true}};
     const QVariant answer = co_await dialogs().ask(QStringLiteral("confirm"), std::move(params));
+    if (!alive || !answer.toBool()) co_return;
+    co_await m_api.clearRamalDid(m_extension);
     if (!alive) co_return;
-    if (!answer.toBool()) {
-        setSaving(false);
-        co_return;
-    }
-    setError({});
-    try {
-        co_await m_api.clearRamalDid(m_extension);
-        if (!alive) co_return;
-        setNumber({});
-        notices().toast(QStringLiteral("Configuração removida."));
-        co_await load();
-    } catch (const std::exception &e) {
-        if (alive) setError(prefixedFailure(e, QStringLiteral("Falha ao remover: ")));
-    }
-    if (alive) setSaving(false);
+    setNumber({});
+    notices().toast(QStringLiteral("Configuração removida."));
+    co_await load();
 }

@@ -2,6 +2,8 @@
 // calls to it ring the extension. Shows what the backend reports, sets, replaces or removes it.
 #pragma once
 
+#include "action_runner.h"
+#include "load_tracker.h"
 #include "norvi_api.h"
 #include "screen.h"
 
@@ -13,13 +15,12 @@ class RamalDidScreen : public Screen
     QML_ELEMENT
     QML_UNCREATABLE("made by the console")
     Q_PROPERTY(QString extension READ extension CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(bool hasDid READ hasDid NOTIFY stateChanged)
-    Q_PROPERTY(QString currentDid READ currentDidText NOTIFY stateChanged)
-    Q_PROPERTY(QString statusLine READ statusLine NOTIFY stateChanged)
-    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY stateChanged)
+    Q_PROPERTY(LoadTracker *loader READ loader CONSTANT)
+    Q_PROPERTY(ActionRunner *action READ action CONSTANT)
+    Q_PROPERTY(bool hasDid READ hasDid NOTIFY settingChanged)
+    Q_PROPERTY(QString currentDid READ currentDidText NOTIFY settingChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY settingChanged)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY settingChanged)
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
 
 public:
@@ -33,9 +34,9 @@ public:
     static QString didOf(const Json &setting);
 
     QString extension() const { return m_extension; }
-    bool loading() const { return m_loading; }
-    bool saving() const { return m_saving; }
-    QString error() const { return m_error; }
+    LoadTracker *loader() { return &m_loader; }
+    // Saving or removing; its failure is the red line under the field.
+    ActionRunner *action() { return &m_action; }
     bool hasDid() const { return m_currentDid.has_value(); }
     QString currentDidText() const { return m_currentDid.value_or(QString()); }
     bool inboundOk() const { return m_inboundOk; }
@@ -45,34 +46,27 @@ public:
     QString number() const { return m_number; }
     void setNumber(const QString &number);
 
-    // Runs once, when the stack enters the screen (tests may call it sooner).
-    void start();
-    void entered() override { start(); }
-    Q_INVOKABLE void refresh();
+    void entered() override { run(load()); }
+    // Both ignored while the setting is read or an action runs.
     Q_INVOKABLE void save();
     Q_INVOKABLE void clear();
     Q_INVOKABLE void close() { leave(); }
 
-    QCoro::Task<> load();
-
 signals:
-    void stateChanged();
+    void settingChanged();
     void numberChanged();
 
 private:
+    QCoro::Task<> load();
+    void show(const Json &setting);
     QCoro::Task<> saveDid(QString digits);
     QCoro::Task<> clearDid();
-    void setSaving(bool saving);
-    void setError(const QString &error);
 
     NorviApi &m_api;
     const QString m_extension;
-    bool m_started = false;
-    bool m_loading = true;
-    bool m_saving = false;
-    QString m_error;
+    LoadTracker m_loader{QStringLiteral("Falha ao carregar: "), this};
+    ActionRunner m_action{this};
     std::optional<QString> m_currentDid;
     bool m_inboundOk = false;
     QString m_number;
-    int m_loadSequence = 0; // the newest load wins
 };

@@ -43,13 +43,6 @@ WhatsappScreen::WhatsappScreen(NorviApi &api, AppConfig &config, std::optional<Q
     connect(&m_action, &ActionRunner::errorChanged, this, &WhatsappScreen::listsChanged);
 }
 
-void WhatsappScreen::start()
-{
-    if (m_started) return;
-    m_started = true;
-    run(load());
-}
-
 QVariantList WhatsappScreen::inboxList() const
 {
     QVariantList list;

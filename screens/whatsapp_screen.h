@@ -39,8 +39,7 @@ public:
     QString page() const override { return QStringLiteral("WhatsappPage"); }
 
     // Loads once, when the stack enters the screen (tests may call it sooner).
-    void start();
-    void entered() override { start(); }
+    void entered() override { run(load()); }
 
     // The lists in place of the shown ones; the chosen inbox stays while the new list has it, the
     // chosen macro while the new macros have it.
@@ -97,7 +96,6 @@ private:
     AppConfig &m_config;
     const std::optional<QString> m_contactName;
     const std::optional<qint64> m_campaignId;
-    bool m_started = false;
     bool m_loading = true;
     bool m_stale = false;
     QList<WaInbox> m_inboxes;

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Remover configuração"); }));
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 1; }));
         QTest::keyClick(window, Qt::Key_Escape);
-        QVERIFY(waitUntil([&] { return !screen->saving(); }));
+        QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
         QCOMPARE(backend.count("DELETE", "/norvi-api/ramaldid"), 0);
         QCOMPARE(console.app.stack()->top(), screen);
     }
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(waitUntil([&] { return backend.count("POST", "/norvi-api/dnc") == 1; }));
         QCOMPARE(backend.requests("POST", "/norvi-api/dnc")[0].body,
                  QByteArray(R"({"number":"1133334444"})"));
-        QVERIFY(waitUntil([&] { return !screen->busy(); }));
+        QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
 
         QVERIFY(tabTo(window, "filterField"));
         typeText(window, "9999");

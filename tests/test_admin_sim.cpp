@@ -80,7 +80,6 @@ private slots:
     {
         SimScreens s(sim.baseUrl());
         auto *editor = s.show(new CampaignEditScreen(s.api, 12, QStringLiteral("Ativo Renovacao")));
-        editor->start();
         QVERIFY(waitUntil([&] { return editor->loaded(); }));
         QCOMPARE(editor->retries(), QString("3"));
         QCOMPARE(editor->dailyStartText(), QString("08:00"));
@@ -129,12 +128,11 @@ private slots:
     {
         SimScreens s(sim.baseUrl());
         auto *dnc = s.show(new DncScreen(s.api, QStringLiteral("(009) 1234-5678"), std::nullopt));
-        dnc->start();
-        QVERIFY(waitUntil([&] { return !dnc->loading(); }));
+        QVERIFY(waitUntil([&] { return !dnc->loader()->isLoading(); }));
         // The seeded list: "A", "a" and a missing status are shown, "I" is not.
         QCOMPARE(dnc->entries()->rowCount(), 4);
         dnc->block();
-        QVERIFY(waitUntil([&] { return !dnc->busy() && !dnc->loading(); }));
+        QVERIFY(waitUntil([&] { return !dnc->action()->isBusy() && !dnc->loader()->isLoading(); }));
         QCOMPARE(dnc->entries()->rowCount(), 5);
         QCOMPARE(dnc->number(), QString("00912345678"));
 
@@ -158,7 +156,7 @@ private slots:
         }();
         QVERIFY(row >= 0);
         dnc->remove(dnc->entries()->entryAt(row).id, QStringLiteral("00912345678"));
-        QVERIFY(waitUntil([&] { return !dnc->busy() && dnc->entries()->rowCount() == 4; }));
+        QVERIFY(waitUntil([&] { return !dnc->action()->isBusy() && dnc->entries()->rowCount() == 4; }));
         QCOMPARE(sim.control("POST", "/hangup", {{"agent", "9001"}}).status, 200);
         QTest::qWait(200);
         const Json again =
@@ -170,19 +168,19 @@ private slots:
     {
         SimScreens s(sim.baseUrl());
         auto *did = s.show(new RamalDidScreen(s.api, QStringLiteral("2001")));
-        did->start();
-        QVERIFY(waitUntil([&] { return !did->loading(); }));
+        QVERIFY(waitUntil([&] { return !did->loader()->isLoading(); }));
         QCOMPARE(did->statusLine(), QString("Sem DID configurado"));
         did->setNumber(QStringLiteral("(34) 3211-2270"));
         did->save();
-        QVERIFY(waitUntil([&] { return !did->saving() && !did->loading(); }));
-        QCOMPARE(did->error(), QString());
+        QVERIFY(waitUntil([&] { return !did->action()->isBusy() && !did->loader()->isLoading(); }));
+        QCOMPARE(did->action()->error(), QString());
+        QCOMPARE(did->loader()->error(), QString());
         QCOMPARE(did->statusLine(), QString("DID atual: 3432112270  ·  entrada OK"));
         Json stored = sim.api("GET", "/ramaldid?ext=2001").data();
         QVERIFY(stored["last_apply"] == Json(1));
 
         did->clear();
-        QVERIFY(waitUntil([&] { return !did->saving() && !did->loading(); }));
+        QVERIFY(waitUntil([&] { return !did->action()->isBusy() && !did->loader()->isLoading(); }));
         QCOMPARE(did->statusLine(), QString("Sem DID configurado"));
         stored = sim.api("GET", "/ramaldid?ext=2001").data();
         QCOMPARE(textOf(stored["last_apply"]), QString("1"));
@@ -190,9 +188,8 @@ private slots:
 
         // An extension nobody has is the backend's refusal, shown after the prefix.
         auto *unknown = s.show(new RamalDidScreen(s.api, QStringLiteral("7777")));
-        unknown->start();
-        QVERIFY(waitUntil([&] { return !unknown->loading(); }));
-        QCOMPARE(unknown->error(), QString("Falha ao carregar: Ramal 7777 nao encontrado."));
+        QVERIFY(waitUntil([&] { return !unknown->loader()->isLoading(); }));
+        QCOMPARE(unknown->loader()->error(), QString("Falha ao carregar: Ramal 7777 nao encontrado."));
     }
 };
 

@@ -24,8 +24,7 @@ struct EditFixture : AdminFixture
         backend.on("GET", kCampaign, ScriptedAnswer::raw(200, stored));
         backend.on("PUT", kCampaign, ScriptedAnswer::json(Json::parse(R"({"ok":true})")));
         screen = open(new CampaignEditScreen(api, 12, QStringLiteral("Ativo")));
-        screen->start();
-        waitUntil([&] { return !screen->loading(); });
+        waitUntil([&] { return !screen->loader()->isLoading(); });
         return screen;
     }
     QByteArray sent() const { return backend.requests("PUT", kCampaign).value(0).body; }
@@ -65,7 +64,7 @@ private slots:
         EditFixture x;
         CampaignEditScreen *s = x.start(stored.constData());
         QVERIFY(s->loaded());
-        QCOMPARE(s->error(), QString());
+        QCOMPARE(s->loader()->error(), QString());
         QCOMPARE((QStringList{s->activeText(), s->retries(), s->dailyStartText(), s->dailyEndText(),
                               s->firstDateText(), s->lastDateText(), s->script()}),
                  shown);
@@ -157,7 +156,7 @@ private slots:
         if (pickedEnd.isValid()) QCOMPARE(s->rangeProblem(), notice);
         s->save();
         QCOMPARE(x.notices(), QStringList{notice});
-        QVERIFY(!s->saving());
+        QVERIFY(!s->action()->isBusy());
         QTest::qWait(50);
         QCOMPARE(x.backend.count("PUT", kCampaign), 0);
         QVERIFY(s->isShown());
@@ -168,9 +167,8 @@ private slots:
         EditFixture x;
         x.backend.on("GET", kCampaign, AdminFixture::refused("Campanha bloqueada.", 423));
         CampaignEditScreen *s = x.open(new CampaignEditScreen(x.api, 12, "Ativo"));
-        s->start();
-        QVERIFY(waitUntil([&] { return !s->loading(); }));
-        QCOMPARE(s->error(), QString("Falha ao carregar: Campanha bloqueada."));
+        QVERIFY(waitUntil([&] { return !s->loader()->isLoading(); }));
+        QCOMPARE(s->loader()->error(), QString("Falha ao carregar: Campanha bloqueada."));
         QVERIFY(!s->loaded());
         // The initial values would reactivate the campaign and wipe its script.
         s->save();
@@ -182,8 +180,8 @@ private slots:
         x.backend.on("GET", kCampaign, ScriptedAnswer::raw(200, kStored));
         x.backend.on("PUT", kCampaign, ScriptedAnswer::json(Json::object()));
         s->retry();
-        QVERIFY(waitUntil([&] { return s->loaded() && !s->loading(); }));
-        QCOMPARE(s->error(), QString());
+        QVERIFY(waitUntil([&] { return s->loaded() && !s->loader()->isLoading(); }));
+        QCOMPARE(s->loader()->error(), QString());
         QCOMPARE(s->script(), QString("Ola!  "));
         s->save();
         QVERIFY(waitUntil([&] { return x.backend.count("PUT", kCampaign) == 1; }));
@@ -206,9 +204,9 @@ private slots:
         x.backend.on("PUT", kCampaign, failure);
         s->setScript("Editado");
         s->save();
-        QVERIFY(s->saving());
-        QVERIFY(waitUntil([&] { return !s->saving(); }));
-        QVERIFY2(s->error().startsWith(error), qPrintable(s->error()));
+        QVERIFY(s->action()->isBusy());
+        QVERIFY(waitUntil([&] { return !s->action()->isBusy(); }));
+        QVERIFY2(s->action()->error().startsWith(error), qPrintable(s->action()->error()));
         QVERIFY(s->isShown());
         QCOMPARE(s->script(), QString("Editado"));
         QVERIFY(x.notices().isEmpty());
@@ -254,7 +252,6 @@ private slots:
         x.backend.on("GET", kCampaign, ScriptedAnswer::raw(200, kStored));
         x.backend.on("PUT", kCampaign, ScriptedAnswer::json(Json::object()));
         CampaignsScreen *list = x.open(new CampaignsScreen(x.api, QStringLiteral("90 01")));
-        list->start();
         QVERIFY(waitUntil([&] { return list->list()->state() == LoadedList::State::Items; }));
         QCOMPARE(x.backend.requests("GET", kMine).value(0).target, QByteArray(kMine + "?agent=90%2001"));
         QCOMPARE(list->list()->items().value(1).toMap().value("name").toString(), QString("Pesquisa"));
@@ -270,7 +267,6 @@ private slots:
 
         list->open(12, "Ativo");
         editor = x.f.top<CampaignEditScreen>();
-        editor->start();
         QVERIFY(waitUntil([&] { return editor->loaded(); }));
         editor->save();
         QVERIFY(waitUntil([&] { return x.backend.count("GET", kMine) == 2; }));
@@ -282,7 +278,6 @@ private slots:
         AdminFixture x;
         x.backend.on("GET", kMine, AdminFixture::refused("Agente desconhecido.", 404));
         CampaignsScreen *list = x.open(new CampaignsScreen(x.api, QStringLiteral("9001")));
-        list->start();
         QVERIFY(waitUntil([&] { return list->list()->state() == LoadedList::State::Error; }));
         QCOMPARE(list->list()->error(), QString("Falha ao carregar: Agente desconhecido."));
         x.backend.on("GET", kMine, ScriptedAnswer::raw(200, R"({"data":{"campaigns":[]}})"));

@@ -25,13 +25,12 @@ struct DncFixture : AdminFixture
     DncScreen *start(std::optional<QString> phone = std::nullopt, std::optional<qint64> callId = std::nullopt)
     {
         screen = open(new DncScreen(api, phone, callId));
-        screen->start();
-        waitUntil([&] { return !screen->loading(); });
+        waitUntil([&] { return !screen->loader()->isLoading(); });
         return screen;
     }
     bool idle()
     {
-        return waitUntil([&] { return !screen->loading() && !screen->busy(); });
+        return waitUntil([&] { return !screen->loader()->isLoading() && !screen->action()->isBusy(); });
     }
 
     // "number|date|removable" per row shown.
@@ -63,7 +62,7 @@ private slots:
         DncFixture x;
         x.backend.on("GET", kPath, ScriptedAnswer::raw(200, kMixed));
         DncScreen *s = x.start();
-        QCOMPARE(s->error(), QString());
+        QCOMPARE(s->loader()->error(), QString());
         QCOMPARE(x.rows(),
                  (QStringList{"5511999998888|2026-01-05 10:12:00|x", "5511000000003||x",
                               "(11) 3333-4444|2026-02-11|x", "5511000000005||-", "5511000000006||-"}));
@@ -219,7 +218,7 @@ private slots:
         x.backend.on("GET", kPath, ScriptedAnswer::raw(200, kMixed));
         DncScreen *s = x.start();
         s->remove(0, QStringLiteral("5511000000005"));
-        QVERIFY(!s->busy());
+        QVERIFY(!s->action()->isBusy());
         QTest::qWait(50);
         QVERIFY(x.asked.isEmpty());
         QCOMPARE(x.backend.requests().size(), 1);
@@ -259,13 +258,13 @@ private slots:
         QVERIFY(x.idle());
         QTest::qWait(50);
         if (method == "GET") {
-            QVERIFY2(s->error().startsWith(told), qPrintable(s->error()));
+            QVERIFY2(s->loader()->error().startsWith(told), qPrintable(s->loader()->error()));
             QVERIFY(x.notices().isEmpty());
             QCOMPARE(s->entries()->rowCount(), 0);
         } else {
             QCOMPARE(x.notices().size(), 1);
             QVERIFY2(x.lastNotice().startsWith(told), qPrintable(x.lastNotice()));
-            QCOMPARE(s->error(), QString());
+            QCOMPARE(s->loader()->error(), QString());
             QCOMPARE(x.backend.count("GET", kPath), 1); // not reloaded
             QCOMPARE(s->entries()->rowCount(), 5);
         }
@@ -278,7 +277,7 @@ private slots:
         x.backend.on("POST", kPath, AdminFixture::held(ScriptedAnswer::json(Json::object())));
         DncScreen *s = x.start(QStringLiteral("5511999998888"));
         s->block();
-        QVERIFY(s->busy());
+        QVERIFY(s->action()->isBusy());
         s->block();
         s->remove(1, QStringLiteral("5511999998888"));
         QVERIFY(waitUntil([&] { return x.backend.count("POST", kPath) == 1; }));

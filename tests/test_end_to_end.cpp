@@ -321,8 +321,10 @@ private slots:
             qobject_cast<AudioPlayerSheet *>(dialogs->top()->params().value("sheet").value<QObject *>());
         QVERIFY(sheet);
         QCOMPARE(sheet->title(), QStringLiteral("Gravação · ") + textOf(call["phone"]));
-        QVERIFY(QTest::qWaitFor([&] { return sheet->ready() || !sheet->error().isEmpty(); }, 10000));
+        // Playing may start before the length is known: the length is what is waited for.
+        QVERIFY(QTest::qWaitFor([&] { return sheet->durationMs() > 0 || !sheet->error().isEmpty(); }, 10000));
         QCOMPARE(sheet->error(), QString());
+        QVERIFY(sheet->ready());
         QVERIFY(sheet->durationMs() >= 1000);
         sheet->endDrag(1000);
         QVERIFY(QTest::qWaitFor([&] { return sheet->positionMs() >= 1000; }, 5000));
@@ -443,12 +445,13 @@ private slots:
                       QString::fromLatin1(SimProcess::eccpPassword), QString::fromStdString(session.dump())}),
                  qPrintable(desktop.output()));
 
-        // With a saved session the console opens on the connect screen after the splash.
+        // With a saved session the console opens on the connect screen after the splash. A sanitized
+        // console can take long to show its first window on a busy machine.
         QString window;
         QVERIFY2(
             QTest::qWaitFor(
                 [&] { return !(window = desktop.findWindow(QStringLiteral("NORVI RADAVAZORO"))).isEmpty(); },
-                20000),
+                45000),
             qPrintable(desktop.output()));
         QTest::qWait(2500); // the splash shows for 1.6 s
 

@@ -29,6 +29,12 @@ QCoro::Task<QVariantList> refuseWhenOpened(Gate *gate, QString message)
     throw ApiException(message);
 }
 
+QCoro::Task<int> numberWhenOpened(Gate *gate, int number)
+{
+    co_await qCoro(gate, &Gate::opened);
+    co_return number;
+}
+
 QCoro::Task<QVariantList> failWhenOpened(Gate *gate)
 {
     co_await qCoro(gate, &Gate::opened);
@@ -145,6 +151,49 @@ private slots:
         working.open();
         QTRY_VERIFY(second.isReady());
         QCOMPARE(list.state(), LoadedList::State::Items);
+    }
+
+    void aFailedReloadForgetsTheRows()
+    {
+        LoadedList list("Nenhum registro.", "Falha ao carregar: ");
+        Gate working, failing;
+        QCoro::Task<> first = list.load(answer(working, {"a"}));
+        working.open();
+        QTRY_VERIFY(first.isReady());
+        QCoro::Task<> second = list.load([&failing] { return failWhenOpened(&failing); });
+        QCOMPARE(list.items(), QVariantList({"a"})); // kept while loading
+        failing.open();
+        QTRY_VERIFY(second.isReady());
+        QCOMPARE(list.state(), LoadedList::State::Error);
+        QVERIFY(list.items().isEmpty());
+    }
+
+    // A screen's own answer type: applied before the loading ends, only for the newest request,
+    // and never once the tracker is gone.
+    void typedAnswersGoToTheNewestOnly()
+    {
+        auto *tracker = new LoadTracker("Falha ao carregar: ");
+        QList<int> applied;
+        bool loadingWhenApplied = false;
+        const auto apply = [&](int number) {
+            applied.append(number);
+            loadingWhenApplied = tracker->isLoading();
+        };
+        Gate older, newer, late;
+        QCoro::Task<bool> first = tracker->load([&older] { return numberWhenOpened(&older, 1); }, apply);
+        QCoro::Task<bool> second = tracker->load([&newer] { return numberWhenOpened(&newer, 2); }, apply);
+        newer.open();
+        older.open();
+        QTRY_VERIFY(first.isReady() && second.isReady());
+        QCOMPARE(applied, QList<int>{2});
+        QVERIFY(loadingWhenApplied);
+        QVERIFY(!tracker->isLoading());
+
+        QCoro::Task<bool> third = tracker->load([&late] { return numberWhenOpened(&late, 3); }, apply);
+        delete tracker;
+        late.open();
+        QTRY_VERIFY(third.isReady());
+        QCOMPARE(applied, QList<int>{2});
     }
 };
 

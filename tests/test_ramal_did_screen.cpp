@@ -21,13 +21,19 @@ struct DidFixture : AdminFixture
     RamalDidScreen *start(const QString &extension = QStringLiteral("2001"))
     {
         screen = open(new RamalDidScreen(api, extension));
-        screen->start();
-        waitUntil([&] { return !screen->loading(); });
+        waitUntil([&] { return !screen->loader()->isLoading(); });
         return screen;
     }
     bool idle()
     {
-        return waitUntil([&] { return !screen->loading() && !screen->saving(); });
+        return waitUntil([&] { return !screen->loader()->isLoading() && !screen->action()->isBusy(); });
+    }
+    // The red lines of the page: the read's failure, then the action's.
+    QString told() const
+    {
+        QStringList lines{screen->loader()->error(), screen->action()->error()};
+        lines.removeAll(QString());
+        return lines.join(u'\n');
     }
 };
 
@@ -120,7 +126,7 @@ private slots:
         DidFixture x;
         x.backend.on("GET", kPath, ScriptedAnswer::raw(200, answer));
         RamalDidScreen *s = x.start();
-        QCOMPARE(s->error(), QString());
+        QCOMPARE(x.told(), QString());
         QCOMPARE(s->statusLine(), status);
         QCOMPARE(s->number(), field);
         QCOMPARE(s->saveLabel(), button);
@@ -150,14 +156,14 @@ private slots:
         RamalDidScreen *s = x.start();
         s->setNumber(QStringLiteral(" (34) 3211-2270 "));
         s->save();
-        QVERIFY(s->saving());
+        QVERIFY(s->action()->isBusy());
         QVERIFY(x.idle());
         QCOMPARE(x.backend.requests("POST", kPath).value(0).body,
                  QByteArray(R"({"ext":"2001","did":"3432112270","apply":1})"));
         QCOMPARE(x.notices(), QStringList{"DID 3432112270 vinculado ao ramal 2001."});
         QCOMPARE(x.backend.count("GET", kPath), 2);
         QVERIFY(x.asked.isEmpty()); // nothing to replace
-        QCOMPARE(s->error(), QString());
+        QCOMPARE(x.told(), QString());
     }
 
     void nothingIsSentWithoutDigits()
@@ -167,7 +173,7 @@ private slots:
         RamalDidScreen *s = x.start();
         s->setNumber(QStringLiteral(" - () abc "));
         s->save();
-        QVERIFY(!s->saving());
+        QVERIFY(!s->action()->isBusy());
         QCOMPARE(x.lastNotice(), QString("Informe o número (DID)."));
         QTest::qWait(50);
         QCOMPARE(x.backend.count("POST", kPath), 0);
@@ -282,7 +288,7 @@ private slots:
             s->clear();
         }
         QVERIFY(x.idle());
-        QVERIFY2(s->error().startsWith(error), qPrintable(s->error()));
+        QVERIFY2(x.told().startsWith(error), qPrintable(x.told()));
         if (method != "GET") QCOMPARE(x.backend.count("GET", kPath), 1); // no reload after a failure
         QCOMPARE(x.notices(), notices);
     }
@@ -300,28 +306,40 @@ private slots:
         s->save();
         QVERIFY(x.idle());
         QCOMPARE(x.notices(), QStringList{"DID 3432112270 vinculado ao ramal 2001."});
-        QCOMPARE(s->error(), QString("Falha ao carregar: Banco indisponivel."));
+        QCOMPARE(x.told(), QString("Falha ao carregar: Banco indisponivel."));
         QVERIFY(!s->hasDid()); // the previous state stays
     }
 
     void theNewestReadWins()
     {
+        // A refresh during a save reads the old setting slowly; the save's own read, started
+        // later, answers first and must stay.
         DidFixture x;
         int reads = 0;
         x.backend.on("GET", kPath, [&reads](const RecordedRequest &) {
-            ScriptedAnswer answer = setting(++reads == 1 ? R"({"did":"111"})" : R"({"did":"222"})");
-            if (reads == 1) answer.delayMs = 600; // the first read answers last
+            ++reads;
+            ScriptedAnswer answer = setting(reads == 3 ? R"({"did":"222"})" : R"({"did":"111"})");
+            if (reads == 2) answer.delayMs = 600;
             return answer;
         });
-        RamalDidScreen *s = x.open(new RamalDidScreen(x.api, "2001"));
-        x.screen = s;
-        s->start();
-        QTest::qWait(100);
-        QCoro::Task<> second = s->load();
-        QVERIFY(waitUntil([&] { return s->number() == "222"; }));
-        QTest::qWait(900);
+        x.backend.on("POST", kPath, [](const RecordedRequest &) {
+            ScriptedAnswer answer = setting("{}");
+            answer.delayMs = 200;
+            return answer;
+        });
+        x.reply = true;
+        RamalDidScreen *s = x.start();
+        s->setNumber("222");
+        s->save();
+        QVERIFY(waitUntil([&] { return x.backend.count("POST", kPath) == 1; }));
+        s->loader()->refresh();
+        QVERIFY(waitUntil([&] { return s->currentDidText() == "222"; }));
+        QVERIFY(x.idle());
+        QTest::qWait(700);
+        QCOMPARE(reads, 3);
+        QCOMPARE(s->currentDidText(), QString("222"));
         QCOMPARE(s->number(), QString("222"));
-        QVERIFY(!s->loading());
+        QVERIFY(!s->loader()->isLoading());
     }
 
     void aScreenThatLeftTellsNothing()

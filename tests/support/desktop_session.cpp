@@ -101,6 +101,14 @@ bool DesktopSession::startConsole(const QString &console, const QString &seedPro
     return false;
 }
 
+QString DesktopSession::output()
+{
+    m_output += QString::fromLocal8Bit(m_session.readAll());
+    const qint64 pid = consolePid();
+    const bool running = pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+    return m_output + (running ? QStringLiteral("\n[console running]") : QStringLiteral("\n[console gone]"));
+}
+
 qint64 DesktopSession::consolePid() const
 {
     QFile pidFile(m_home.path() + QStringLiteral("/console.pid"));

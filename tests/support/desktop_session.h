@@ -27,7 +27,8 @@ public:
     bool startConsole(const QString &console, const QString &seedProgram, const QStringList &seedArgs);
     void stop();
 
-    QString output() const { return m_output; }
+    // What the session printed so far, and whether the console still runs: for failure messages.
+    QString output();
     // The console's top-level window on the display, or an empty id.
     QString findWindow(const QString &title);
     // Clicks at (x, y) inside `window`.

@@ -1,0 +1,28 @@
+#include "load_tracker.h"
+
+LoadTracker::LoadTracker(QString errorPrefix, QObject *parent)
+    : QObject(parent), m_errorPrefix(std::move(errorPrefix))
+{
+}
+
+void LoadTracker::refresh()
+{
+    if (m_loading) return;
+    emit refreshRequested();
+}
+
+int LoadTracker::begin()
+{
+    const int mine = ++m_sequence;
+    m_loading = true;
+    m_error.clear();
+    emit stateChanged();
+    return mine;
+}
+
+void LoadTracker::finish(QString failure)
+{
+    m_loading = false;
+    m_error = std::move(failure);
+    emit stateChanged();
+}
