@@ -2,6 +2,7 @@
 // it, and nothing told once the screen left.
 #include "action_runner.h"
 #include "api_exception.h"
+#include "gate.h"
 #include "screen.h"
 #include "stack_fixture.h"
 #include "test_support.h"
@@ -10,15 +11,6 @@
 #include <QTest>
 
 namespace {
-
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 class PlainScreen : public Screen
 {

@@ -1,5 +1,6 @@
 // The loaded list's states, and the newest request winning over a late older answer.
 #include "api_exception.h"
+#include "gate.h"
 #include "loaded_list.h"
 
 #include <QCoroSignal>
@@ -7,16 +8,6 @@
 #include <QTest>
 
 namespace {
-// Holds a request's answer until the test lets it through.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
-
 QCoro::Task<QVariantList> answerWhenOpened(Gate *gate, QVariantList items)
 {
     co_await qCoro(gate, &Gate::opened);
