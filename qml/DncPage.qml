@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvi
 
@@ -41,23 +40,15 @@ Page {
                 text: page.screen.number
                 onEdited: (text) => page.screen.number = text
             }
-            Button {
-                id: blockButton
+            PrimaryButton {
                 objectName: "blockButton"
                 Layout.alignment: Qt.AlignBottom
                 text: "Bloquear"
+                glyph: "\ue14b"
+                accent: Theme.error
+                busy: page.screen.action.busy
+                busyKeepsLabel: true
                 enabled: !page.screen.action.busy
-                highlighted: true
-                font.capitalization: Font.MixedCase
-                Material.accent: Theme.error
-                icon.source: ""
-                contentItem: Row {
-                    spacing: 6
-                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: "\ue14b"; size: 18; color: "white"; Accessible.ignored: true }
-                    PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: blockButton.text; color: "white"; font: blockButton.font }
-                }
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: page.screen.block()
             }
         }

@@ -324,7 +324,7 @@ Page {
                     glyph: page.screen.following.paused ? "\ue037" : "\ue034"
                     text: page.screen.following.paused ? "Despausar" : "Pausar"
                     keys: "F6"
-                    tint: "white"
+                    tint: Theme.onPrimary
                     enabled: !page.screen.busy
                     onClicked: page.screen.togglePause()
                 }

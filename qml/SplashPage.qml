@@ -41,7 +41,7 @@ Page {
             width: 170
             height: 170
             radius: 28
-            color: "white"
+            color: Theme.onPrimary
 
             Image {
                 id: logo
@@ -64,7 +64,7 @@ Page {
         PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: NorviApp.title
-            color: "white"
+            color: Theme.onPrimary
             font.bold: true
             font.pixelSize: 26
             font.letterSpacing: 1.2
@@ -72,7 +72,7 @@ Page {
         PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Console do Agente"
-            color: "white"
+            color: Theme.onPrimary
             opacity: 0.7
             font.pixelSize: 14
         }
@@ -81,7 +81,7 @@ Page {
             width: 26
             height: 26
             running: true
-            Material.accent: "white"
+            Material.accent: Theme.onPrimary
         }
     }
 }

@@ -98,7 +98,7 @@ BottomSheet {
                     contentItem: Icon {
                         glyph: playButton.playing ? "\ue034" : "\ue037"
                         size: 34
-                        color: "white"
+                        color: Theme.onPrimary
                     }
                     background: Rectangle { radius: 30; color: Theme.primary }
                     Accessible.name: playing ? "Pausar" : "Tocar"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvi
 
@@ -147,33 +146,17 @@ Rectangle {
 
         // qmllint enable unqualified
 
-        Button {
-            id: saveButton
+        PrimaryButton {
             objectName: "saveTabulacao"
             Layout.fillWidth: true
             Layout.topMargin: 6
             visible: box.form && !box.form.loading
             enabled: box.form && box.form.canSave
-            highlighted: true
-            font.capitalization: Font.MixedCase
             text: "Salvar tabulacao"
-            contentItem: Item {
-                implicitHeight: 24
-                Row {
-                spacing: 8
-                anchors.centerIn: parent
-                Item {
-                    width: 20; height: 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    Icon { anchors.centerIn: parent; glyph: "\ue161"; size: 20; color: "white"; visible: !box.form.saving }
-                    BusyIndicator { anchors.fill: parent; running: box.form.saving; visible: running; Material.accent: "white" }
-                }
-                PlainLabel { text: saveButton.text; color: "white"; font: saveButton.font; anchors.verticalCenter: parent.verticalCenter }
-                }
-            }
+            glyph: "\ue161"
+            busy: box.form ? box.form.saving : false
+            busyKeepsLabel: true
             onClicked: box.form.save()
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
         }
     }
 }

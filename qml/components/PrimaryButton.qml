@@ -4,10 +4,11 @@ import QtQuick.Controls.Material
 import Norvi
 
 // The filled main button of a page. While `busy`, a small spinner takes the place of the label
-// (or only of the icon, with `busyKeepsLabel`).
+// (or only of the icon, with `busyKeepsLabel`). `accent` fills it (a red one for what blocks).
 Button {
     id: button
     property string glyph
+    property color accent: Theme.primary
     property bool busy: false
     property bool busyKeepsLabel: false
 
@@ -16,7 +17,7 @@ Button {
     font.capitalization: Font.MixedCase
     font.pixelSize: 15
     font.weight: Font.Medium
-    Material.accent: Theme.primary
+    Material.accent: button.accent
 
     readonly property color labelColor: !enabled ? Material.hintTextColor : Theme.onPrimary
 
