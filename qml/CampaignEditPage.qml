@@ -143,12 +143,6 @@ Page {
             }
 
             ErrorText {
-                objectName: "editLoadError"
-                Layout.fillWidth: true
-                text: page.screen.loader.error
-            }
-
-            ErrorText {
                 objectName: "editError"
                 Layout.fillWidth: true
                 text: page.screen.action.error

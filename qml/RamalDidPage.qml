@@ -89,12 +89,6 @@ Page {
             }
 
             ErrorText {
-                objectName: "didLoadError"
-                Layout.fillWidth: true
-                text: page.screen.loader.error
-            }
-
-            ErrorText {
                 objectName: "didError"
                 Layout.fillWidth: true
                 text: page.screen.action.error

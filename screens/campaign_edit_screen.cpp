@@ -20,6 +20,7 @@ std::optional<QString> outgoing(const CampaignEditScreen::Held<T> &held, Format 
 CampaignEditScreen::CampaignEditScreen(NorviApi &api, qint64 campaignId, QString name)
     : m_api(api), m_campaignId(campaignId), m_name(std::move(name))
 {
+    m_action.alsoTell(m_loader);
     connect(&m_action, &ActionRunner::busyChanged, this, &CampaignEditScreen::editableChanged);
 }
 

@@ -52,7 +52,7 @@ public:
 
     QString name() const { return m_name; }
     LoadTracker *loader() { return &m_loader; }
-    // The save; its failure is the red line above the button.
+    // The save. Its red line above the button also tells a failed read.
     ActionRunner *action() { return &m_action; }
     // The campaign was read: only then can it be saved (an unread form would overwrite it).
     bool loaded() const { return m_loaded; }

@@ -5,6 +5,7 @@
 RamalDidScreen::RamalDidScreen(NorviApi &api, QString extension)
     : m_api(api), m_extension(std::move(extension))
 {
+    m_action.alsoTell(m_loader);
     connect(&m_loader, &LoadTracker::refreshRequested, this, [this] { run(load()); });
 }
 

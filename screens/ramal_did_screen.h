@@ -35,7 +35,7 @@ public:
 
     QString extension() const { return m_extension; }
     LoadTracker *loader() { return &m_loader; }
-    // Saving or removing; its failure is the red line under the field.
+    // Saving or removing. Its red line under the field also tells a failed read.
     ActionRunner *action() { return &m_action; }
     bool hasDid() const { return m_currentDid.has_value(); }
     QString currentDidText() const { return m_currentDid.value_or(QString()); }

@@ -169,6 +169,7 @@ private slots:
         CampaignEditScreen *s = x.open(new CampaignEditScreen(x.api, 12, "Ativo"));
         QVERIFY(waitUntil([&] { return !s->loader()->isLoading(); }));
         QCOMPARE(s->loader()->error(), QString("Falha ao carregar: Campanha bloqueada."));
+        QCOMPARE(s->action()->error(), s->loader()->error()); // the page's one red line
         QVERIFY(!s->loaded());
         // The initial values would reactivate the campaign and wipe its script.
         s->save();
@@ -182,6 +183,7 @@ private slots:
         s->retry();
         QVERIFY(waitUntil([&] { return s->loaded() && !s->loader()->isLoading(); }));
         QCOMPARE(s->loader()->error(), QString());
+        QCOMPARE(s->action()->error(), QString());
         QCOMPARE(s->script(), QString("Ola!  "));
         s->save();
         QVERIFY(waitUntil([&] { return x.backend.count("PUT", kCampaign) == 1; }));

@@ -28,13 +28,8 @@ struct DidFixture : AdminFixture
     {
         return waitUntil([&] { return !screen->loader()->isLoading() && !screen->action()->isBusy(); });
     }
-    // The red lines of the page: the read's failure, then the action's.
-    QString told() const
-    {
-        QStringList lines{screen->loader()->error(), screen->action()->error()};
-        lines.removeAll(QString());
-        return lines.join(u'\n');
-    }
+    // The page's red line.
+    QString told() const { return screen->action()->error(); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "action_runner.h"
 
 #include "api_exception.h"
+#include "load_tracker.h"
 #include "notices.h"
 #include "screen.h"
 
@@ -47,4 +48,14 @@ void ActionRunner::setError(const QString &text)
     if (m_error == text) return;
     m_error = text;
     emit errorChanged();
+}
+
+void ActionRunner::alsoTell(const LoadTracker &reads)
+{
+    connect(&reads, &LoadTracker::stateChanged, this, [this, &reads] {
+        if (reads.isLoading())
+            setError({});
+        else if (!reads.error().isEmpty())
+            setError(reads.error());
+    });
 }

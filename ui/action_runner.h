@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <functional>
 
+class LoadTracker;
 class Screen;
 
 class ActionRunner : public QObject
@@ -38,6 +39,10 @@ public:
 
     // Shows a text on the red line, or clears it (a new attempt, typed input that mends it).
     void setError(const QString &text);
+
+    // For a page with one red line: a read of `reads` clears it as it starts and tells its failure
+    // there, like an action does.
+    void alsoTell(const LoadTracker &reads);
 
 signals:
     void busyChanged();
