@@ -27,14 +27,14 @@ Page {
     Spinner {
         objectName: "loadingSpinner"
         anchors.centerIn: parent
-        visible: page.screen.loading
+        visible: page.screen.loader.loading
         running: visible
     }
 
     Flickable {
         id: scroll
         anchors.fill: parent
-        visible: !page.screen.loading
+        visible: !page.screen.loader.loading
         contentWidth: width
         contentHeight: form.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds

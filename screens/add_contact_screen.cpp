@@ -1,6 +1,5 @@
 #include "add_contact_screen.h"
 
-#include "api_exception.h"
 #include "notices.h"
 #include "phone_number.h"
 
@@ -10,6 +9,7 @@ AddContactScreen::AddContactScreen(NorviApi &api, QString agent, std::optional<Q
     : m_api(api), m_agent(std::move(agent)), m_phone(phone.value_or(QString())),
       m_name(contactName.value_or(QString())), m_followed(callId, phone, watch, this)
 {
+    m_action.alsoTell(m_loader);
 }
 
 QVariantList AddContactScreen::campaignList() const
@@ -50,22 +50,14 @@ void AddContactScreen::setName(const QString &name)
 
 QCoro::Task<> AddContactScreen::load()
 {
-    const auto alive = this->alive();
-    m_action.setError({});
-    QList<IdName> campaigns;
-    try {
-        campaigns = co_await m_api.getMyCampaigns(m_agent);
-    } catch (const std::exception &e) {
-        if (!alive) co_return;
-        m_loading = false;
-        m_action.setError(prefixedFailure(e, QStringLiteral("Falha ao carregar campanhas: ")));
-        emit campaignsChanged();
-        co_return;
-    }
-    if (!alive) co_return;
+    co_await m_loader.load([this] { return m_api.getMyCampaigns(m_agent); },
+                           [this](const QList<IdName> &campaigns) { show(campaigns); });
+}
+
+void AddContactScreen::show(const QList<IdName> &campaigns)
+{
     m_campaigns = campaigns;
     m_selected = campaigns.isEmpty() ? -1 : 0;
-    m_loading = false;
     if (campaigns.isEmpty())
         m_action.setError(QStringLiteral("Voce nao participa de nenhuma campanha (fila)."));
     emit campaignsChanged();
@@ -75,7 +67,7 @@ QCoro::Task<> AddContactScreen::load()
 void AddContactScreen::add()
 {
     // A page leaving the window may still be clicked: nothing is sent for it.
-    if (!isShown() || m_action.isBusy() || m_loading) return;
+    if (!isShown() || m_action.isBusy() || m_loader.isLoading()) return;
     const QString typed = m_phone.trimmed();
     if (typed.isEmpty()) {
         m_action.setError(QStringLiteral("Informe o telefone."));

@@ -5,6 +5,7 @@
 #include "action_runner.h"
 #include "call_watch.h"
 #include "followed_call.h"
+#include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
 #include "screen.h"
@@ -17,7 +18,7 @@ class AddContactScreen : public Screen
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the console")
-    Q_PROPERTY(bool loading READ loading NOTIFY campaignsChanged)
+    Q_PROPERTY(LoadTracker *loader READ loader CONSTANT)
     Q_PROPERTY(QVariantList campaigns READ campaignList NOTIFY campaignsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
@@ -34,7 +35,7 @@ public:
     QString page() const override { return QStringLiteral("AddContactPage"); }
     void entered() override { run(load()); }
 
-    bool loading() const { return m_loading; }
+    LoadTracker *loader() { return &m_loader; }
     const QList<IdName> &campaigns() const { return m_campaigns; }
     QVariantList campaignList() const;
     int selectedIndex() const { return m_selected; }
@@ -58,15 +59,17 @@ signals:
 
 private:
     QCoro::Task<> load();
+    void show(const QList<IdName> &campaigns);
     QCoro::Task<> send(qint64 campaignId, QString name, QString phone);
 
     NorviApi &m_api;
     const QString m_agent;
     QList<IdName> m_campaigns;
     int m_selected = -1;
-    bool m_loading = true;
     QString m_phone;
     QString m_name;
+    LoadTracker m_loader{QStringLiteral("Falha ao carregar campanhas: "), this};
+    // Adding; its red line also tells a failed read of the campaigns.
     ActionRunner m_action{this};
     FollowedCall m_followed;
 };

@@ -45,8 +45,8 @@ struct AddContact
             closedWith = result;
         });
         f.stack.open(screen);
-        QVERIFY(screen->loading());
-        QVERIFY(waitUntil([&] { return !screen->loading(); }));
+        QVERIFY(screen->loader()->isLoading());
+        QVERIFY(waitUntil([&] { return !screen->loader()->isLoading(); }));
     }
 
     QList<QByteArray> sent() const

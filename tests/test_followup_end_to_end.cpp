@@ -66,7 +66,7 @@ private slots:
         home->openAddContact();
         auto *contact = waitForTop<AddContactScreen>(app);
         QVERIFY(contact);
-        QVERIFY(waitUntil([&] { return !contact->loading(); }));
+        QVERIFY(waitUntil([&] { return !contact->loader()->isLoading(); }));
         QVERIFY(contact->campaigns().size() >= 2);
         contact->select(1);
         const qint64 campaign = contact->campaigns()[1].id;

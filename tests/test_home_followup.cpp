@@ -47,7 +47,7 @@ private slots:
         QVERIFY(contact);
         QCOMPARE(contact->phone(), QString("11955550101"));
         QCOMPARE(contact->name(), QString("Cliente Ficticio"));
-        QVERIFY(waitUntil([&] { return !contact->loading(); }));
+        QVERIFY(waitUntil([&] { return !contact->loader()->isLoading(); }));
         QCOMPARE(c.backend.requests("GET", "/norvi-api/mycampaigns").value(0).target,
                  QByteArray("/norvi-api/mycampaigns?agent=1001"));
         contact->close();
