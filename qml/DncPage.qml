@@ -68,89 +68,64 @@ Page {
 
         Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: Theme.outline; opacity: 0.3 }
 
-        Item {
+        TrackedListBody {
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            Spinner {
-                anchors.centerIn: parent
-                visible: page.screen.loader.loading
-                running: visible
-            }
-            ErrorText {
-                objectName: "listError"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 32)
-                horizontalAlignment: Text.AlignHCenter
-                text: page.screen.loader.loading ? "" : page.screen.loader.error
-            }
-            PlainLabel {
-                objectName: "listEmpty"
-                anchors.centerIn: parent
-                visible: !page.screen.loader.loading && page.screen.loader.error === "" && page.screen.entries.count === 0
-                text: page.screen.emptyText
-                color: Theme.onSurfaceVariant
-                Accessible.name: text
-            }
-            ListView {
-                id: list
-                objectName: "dncList"
-                anchors.fill: parent
-                clip: true
-                visible: !page.screen.loader.loading && page.screen.loader.error === "" && page.screen.entries.count > 0
-                model: page.screen.entries
-                reuseItems: true
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ItemDelegate {
-                    id: row
-                    required property var entryId
-                    required property string callerId
-                    required property string dateIncome
-                    required property bool removable
-                    width: ListView.view.width
-                    height: 64
-                    Accessible.name: dateIncome !== "" ? callerId + ", Bloqueado em " + dateIncome : callerId
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            width: 36; height: 36; radius: 18
-                            color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
-                            Icon { anchors.centerIn: parent; glyph: "\ue14b"; size: 20; color: Theme.error; Accessible.ignored: true }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            PlainLabel {
-                                Layout.fillWidth: true
-                                text: row.callerId
-                                font.weight: Font.DemiBold
-                                elide: Text.ElideRight
-                            }
-                            PlainLabel {
-                                Layout.fillWidth: true
-                                visible: row.dateIncome !== ""
-                                text: "Bloqueado em " + row.dateIncome
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
-                                elide: Text.ElideRight
-                            }
-                        }
-                        IconButton {
-                            objectName: "unblockButton"
-                            glyph: "\ue872"
-                            name: "Desbloquear"
-                            Accessible.name: "Desbloquear " + row.callerId
-                            enabled: !page.screen.action.busy && row.removable
-                            onClicked: page.screen.remove(row.entryId, row.callerId)
-                        }
-                    }
+            tracker: page.screen.loader
+            model: page.screen.entries
+            count: page.screen.entries.count
+            emptyText: page.screen.emptyText
+            viewName: "dncList"
+            reuseItems: true
+            delegate: ItemDelegate {
+                id: row
+                required property var entryId
+                required property string callerId
+                required property string dateIncome
+                required property bool removable
+                width: ListView.view.width
+                height: 64
+                Accessible.name: dateIncome !== "" ? callerId + ", Bloqueado em " + dateIncome : callerId
+                contentItem: RowLayout {
+                    spacing: 12
                     Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 1
-                        color: Theme.outline
-                        opacity: 0.25
+                        width: 36; height: 36; radius: 18
+                        color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
+                        Icon { anchors.centerIn: parent; glyph: "\ue14b"; size: 20; color: Theme.error; Accessible.ignored: true }
                     }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            text: row.callerId
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            visible: row.dateIncome !== ""
+                            text: "Bloqueado em " + row.dateIncome
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                            elide: Text.ElideRight
+                        }
+                    }
+                    IconButton {
+                        objectName: "unblockButton"
+                        glyph: "\ue872"
+                        name: "Desbloquear"
+                        Accessible.name: "Desbloquear " + row.callerId
+                        enabled: !page.screen.action.busy && row.removable
+                        onClicked: page.screen.remove(row.entryId, row.callerId)
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Theme.outline
+                    opacity: 0.25
                 }
             }
         }

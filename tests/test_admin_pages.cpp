@@ -96,7 +96,6 @@ private slots:
         QVERIFY(waitUntil([&] { return findShownNamed(window, "didField") != nullptr; }));
         QVERIFY(pageShowsText(window->contentItem(), "Sem DID configurado"));
         QVERIFY(pageShowsText(window->contentItem(), "Configurar"));
-        saveShot(window, "ramal_did_page");
         QVERIFY(!findShownNamed(window, "clearButton"));
 
         QVERIFY(tabTo(window, "didField"));
@@ -140,7 +139,6 @@ private slots:
         QQuickItem *list = findShownNamed(window, "dncList");
         QCOMPARE(list->property("count").toInt(), 2);
         QVERIFY(pageShowsText(window->contentItem(), "Bloqueado em 2026-01-05 10:12:00"));
-        saveShot(window, "dnc_page");
         // The entry without an id cannot be unblocked.
         QStringList enabled;
         findVisual(list, [&](QQuickItem *item) {
