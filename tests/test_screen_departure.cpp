@@ -116,6 +116,8 @@ private slots:
             d.open(home);
             home->start();
             QVERIFY(d.reached("GET", live + "/currentcall"));
+            // Sent with the first poll, before the departure: it must not count as after it.
+            QVERIFY(d.reached("GET", live + "/pendingtab"));
             // The day's figures were asked at the start too; their request may still be on its way.
             QVERIFY(d.reached("GET", "/norvi-api/agentreport"));
         } else if (kind == "console form defaults") {
