@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include <algorithm>
+
 QString jsonText(const Json &value)
 {
     if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string &>());
@@ -45,8 +47,46 @@ std::optional<qint64> jsonOptionalInteger(const Json &object, const char *key)
     return std::nullopt;
 }
 
+int jsonNestingDepth(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+            break;
+        case ']':
+        case '}':
+            // An unbalanced close is the parser's to refuse.
+            if (depth > 0) --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
 Json parseJsonBytes(const QByteArray &bytes)
 {
+    if (jsonNestingDepth(bytes) > kMaxJsonDepth) return Json(Json::value_t::discarded);
     return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
 }
 

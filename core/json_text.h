@@ -26,7 +26,17 @@ std::optional<QString> jsonOptionalText(const Json &object, const char *key);
 // Text form of a member parsed as an integer; none when missing, null or not a number.
 std::optional<qint64> jsonOptionalInteger(const Json &object, const char *key);
 
-// Parses UTF-8 JSON text without throwing; a discarded value when it is not JSON.
+// Deepest nesting of arrays and objects any answer of the backend needs, with room to spare.
+// Deeper documents are refused before they are parsed: copying, printing or freeing one recurses
+// once per level and would overflow the stack (1 MB on Windows' main thread).
+constexpr int kMaxJsonDepth = 64;
+
+// The deepest nesting of arrays and objects in `bytes`, read as JSON text (brackets inside strings
+// do not count); stops counting once past `limit`.
+int jsonNestingDepth(const QByteArray &bytes, int limit = kMaxJsonDepth);
+
+// Parses UTF-8 JSON text without throwing; a discarded value when it is not JSON or nests deeper
+// than kMaxJsonDepth.
 Json parseJsonText(const QString &text);
 Json parseJsonBytes(const QByteArray &bytes);
 
