@@ -21,7 +21,7 @@ QString certificateFingerprint(const QSslCertificate &certificate)
 
 TlsGuard::TlsGuard(QNetworkReply *reply, TrustedCertificates trusted) : m_trusted(std::move(trusted))
 {
-    m_connection = QObject::connect(
+    m_errors = QObject::connect(
         reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError> &errors) {
             const QSslConfiguration tls = reply->sslConfiguration();
             const QList<QSslCertificate> chain = tls.peerCertificateChain();
@@ -42,9 +42,32 @@ TlsGuard::TlsGuard(QNetworkReply *reply, TrustedCertificates trusted) : m_truste
             }
             m_refusal.emplace(key, seen, pinned != m_trusted.constEnd());
         });
+    // A handshake the system accepted still ends here when the host has a pinned certificate and
+    // showed another; nothing has been sent yet.
+    m_encrypted = QObject::connect(reply, &QNetworkReply::encrypted, reply, [this, reply] {
+        if (refusePinMismatch(reply)) reply->abort();
+    });
+    // A connection kept from an earlier request has no handshake of its own: its answer is judged
+    // by the certificate it was made with before anyone reads it.
+    m_finished = QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+        if (!m_refusal && reply->url().scheme() == QStringLiteral("https")) refusePinMismatch(reply);
+    });
+}
+
+bool TlsGuard::refusePinMismatch(QNetworkReply *reply)
+{
+    const QString key = certificateHostKey(reply->url());
+    const auto pinned = m_trusted.constFind(key);
+    if (pinned == m_trusted.constEnd()) return false;
+    const QString seen = certificateFingerprint(reply->sslConfiguration().peerCertificate());
+    if (seen == *pinned) return false;
+    m_refusal.emplace(key, seen, true);
+    return true;
 }
 
 TlsGuard::~TlsGuard()
 {
-    QObject::disconnect(m_connection);
+    QObject::disconnect(m_errors);
+    QObject::disconnect(m_encrypted);
+    QObject::disconnect(m_finished);
 }

@@ -22,9 +22,10 @@ QString certificateHostKey(const QUrl &url);
 // SHA-256 of the certificate, upper-case hex pairs separated by ":".
 QString certificateFingerprint(const QSslCertificate &certificate);
 
-// Judges the TLS handshakes of one reply. A certificate the system trusts passes as always; one it
-// does not passes only when it is exactly the certificate trusted for the reply's host:port, and
-// then only the errors of that certificate's own chain are ignored.
+// Judges the TLS handshakes of one reply. Where a certificate is trusted by hand for the reply's
+// host:port, exactly that certificate passes there and nothing else, not even one the system
+// trusts; for that one only the errors of its own chain are ignored. Elsewhere a certificate the
+// system trusts passes as always.
 class TlsGuard
 {
 public:
@@ -37,7 +38,12 @@ public:
     const std::optional<UntrustedCertificate> &refusal() const { return m_refusal; }
 
 private:
+    // Refuses the reply's peer when its host:port has a pinned certificate and this is not it.
+    bool refusePinMismatch(QNetworkReply *reply);
+
     TrustedCertificates m_trusted;
     std::optional<UntrustedCertificate> m_refusal;
-    QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_errors;
+    QMetaObject::Connection m_encrypted;
+    QMetaObject::Connection m_finished;
 };

@@ -33,6 +33,8 @@ QString networkErrorText(QNetworkReply::NetworkError error)
         return QStringLiteral("tempo esgotado no proxy");
     case QNetworkReply::ProxyAuthenticationRequiredError:
         return QStringLiteral("o proxy exige autenticacao");
+    case QNetworkReply::UnknownContentError:
+        return QStringLiteral("o conteudo da resposta nao pode ser lido");
     case QNetworkReply::ProtocolUnknownError:
         return QStringLiteral("endereco invalido: use http:// ou https://");
     case QNetworkReply::ProtocolInvalidOperationError:

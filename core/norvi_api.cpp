@@ -1,67 +1,9 @@
 #include "norvi_api.h"
 
-#include "certificate_trust.h"
-#include "network_failure.h"
 #include "rest_decode.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
-
-namespace {
-
-// Transport and proxy failures; the other reply errors only restate the HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
-           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
-}
-
-// Aborts a reply when its time-out passes; remembers that it did. With `idle`, the time-out counts
-// from the last bytes received rather than from the start.
-class ReplyDeadline
-{
-public:
-    ReplyDeadline(QNetworkReply *reply, NorviApi::Timeout timeout, bool idle = false)
-    {
-        if (!timeout) return;
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, reply, [this, reply] {
-            m_expired = true;
-            reply->abort();
-        });
-        if (idle) {
-            const auto restart = [this] { m_timer.start(); };
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_timer, restart);
-            QObject::connect(reply, &QNetworkReply::readyRead, &m_timer, restart);
-        }
-        m_timer.start(*timeout);
-    }
-    bool expired() const { return m_expired; }
-
-private:
-    QTimer m_timer;
-    bool m_expired = false;
-};
-
-HttpAnswer finish(QNetworkReply *reply, const TlsGuard &tls, QByteArray body, qint64 received)
-{
-    if (tls.refusal()) throw *tls.refusal();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(reply->error()))
-        throw NetworkError(networkErrorText(reply->error()));
-    // Qt does not always flag a connection closed before the announced length as an error.
-    // A compressed body's length counts the compressed bytes, so only a plain one is judged.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
-    if (plain && announced.isValid() && received < announced.toLongLong())
-        throw NetworkError("conexao encerrada pelo servidor antes do fim da resposta");
-    return HttpAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                      std::move(body)};
-}
-
-} // namespace
 
 NorviApi::NorviApi(AppConfig &config) : m_config(config) {}
 
@@ -70,31 +12,35 @@ QUrl NorviApi::uri(const QString &path) const
     return QUrl(m_config.apiBase() + path);
 }
 
+QNetworkRequest NorviApi::keyedRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    // Sent even when empty; a null value would drop the header.
+    QByteArray key = m_config.apiKey().value_or(QString()).toUtf8();
+    if (key.isNull()) key = QByteArray("");
+    request.setRawHeader("X-API-Key", key);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+
 QCoro::Task<HttpAnswer> NorviApi::send(QByteArray method, QString path, std::optional<Json> body,
                                        bool withHeaders, Timeout timeout)
 {
-    QNetworkRequest request(uri(path));
-    if (withHeaders) {
-        // Sent even when empty; a null value would drop the header.
-        QByteArray key = m_config.apiKey().value_or(QString()).toUtf8();
-        if (key.isNull()) key = QByteArray("");
-        request.setRawHeader("X-API-Key", key);
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("Accept", "application/json");
-    }
-    const QByteArray payload = body ? jsonBytes(*body) : QByteArray();
-    QNetworkReply *reply =
-        body ? m_http.sendCustomRequest(request, method, payload) : m_http.sendCustomRequest(request, method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    const std::chrono::milliseconds limit = timeout.value_or(m_defaultTimeout);
-    ReplyDeadline deadline(reply, limit);
-    TlsGuard tls(reply, m_config.trustedCertificates());
-    co_await qCoro(reply).waitForFinished();
-    if (deadline.expired()) throw NetworkError(noAnswerText(limit, method));
-    QByteArray received = reply->readAll();
-    const qint64 size = received.size();
-    co_return finish(reply, tls, std::move(received), size);
+    const QUrl url = uri(path);
+    const QNetworkRequest request = withHeaders ? keyedRequest(url) : QNetworkRequest(url);
+    const std::optional<QByteArray> payload = body ? std::optional(jsonBytes(*body)) : std::nullopt;
+    ReplyLimits limits;
+    limits.overall = timeout.value_or(m_defaultTimeout);
+    limits.maxBytes = kMaxAnswerBytes;
+    GuardedReply guarded(m_http, request, method, payload, m_config.trustedCertificates(), limits,
+                         withHeaders);
+    QByteArray received;
+    QObject::connect(guarded.reply(), &QNetworkReply::readyRead, guarded.reply(),
+                     [&guarded, &received] { received += guarded.read(); });
+    co_await qCoro(guarded.reply()).waitForFinished();
+    received += guarded.read();
+    co_return guarded.answer(std::move(received));
 }
 
 QCoro::Task<Json> NorviApi::frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout)
@@ -124,35 +70,43 @@ QCoro::Task<Json> NorviApi::del(QString path, Timeout timeout)
     co_return co_await frame("DELETE", std::move(path), std::nullopt, timeout);
 }
 
-QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress progress, Timeout timeout)
+QCoro::Task<HttpAnswer> NorviApi::download(QUrl url, QIODevice *sink, Progress progress, Timeout timeout,
+                                           qint64 maxBytes)
 {
-    QNetworkReply *reply = m_http.get(QNetworkRequest(url));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    ReplyDeadline deadline(reply, timeout);
-    ReplyDeadline idle(reply, m_defaultTimeout, true);
-    TlsGuard tls(reply, m_config.trustedCertificates());
+    ReplyLimits limits;
+    limits.overall = timeout;
+    limits.idle = m_defaultTimeout;
+    limits.maxBytes = maxBytes;
+    GuardedReply guarded(m_http, QNetworkRequest(url), "GET", std::nullopt, m_config.trustedCertificates(),
+                         limits, false);
+    QNetworkReply *reply = guarded.reply();
     bool sinkFailed = false;
-    qint64 received = 0;
     // Progress comes from what was written and the announced length (-1 when none): Qt's own
     // progress signal is throttled and reports the final size as the total of a chunked stream.
-    const auto drain = [reply, sink, &sinkFailed, &received, &progress] {
-        const QByteArray chunk = reply->readAll();
+    const auto drain = [reply, &guarded, sink, &sinkFailed, &progress] {
+        const QByteArray chunk = guarded.read();
         if (chunk.isEmpty()) return;
         if (sink->write(chunk) != chunk.size()) sinkFailed = true;
-        received += chunk.size();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (progress) progress(received, length.isValid() ? length.toLongLong() : -1);
+        if (progress) progress(guarded.received(), length.isValid() ? length.toLongLong() : -1);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
     co_await qCoro(reply).waitForFinished();
-    if (deadline.expired()) throw NetworkError(noAnswerText(*timeout, "GET"));
-    if (idle.expired())
-        throw NetworkError(received > 0 ? stalledText(m_defaultTimeout)
-                                        : noAnswerText(m_defaultTimeout, "GET"));
-    drain();
+    if (!guarded.stoppedByGuard()) drain();
     if (sinkFailed) throw NetworkError("falha ao gravar o arquivo");
-    co_return finish(reply, tls, {}, received);
+    co_return guarded.answer({});
+}
+
+std::unique_ptr<GuardedReply> NorviApi::openStream(const QString &path, qint64 from)
+{
+    QNetworkRequest request = keyedRequest(uri(path));
+    request.setRawHeader("Accept", "*/*");
+    if (from > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+    // No time-out here: the reader stops taking bytes while the agent pauses, and bounds its own
+    // waits for data.
+    ReplyLimits limits;
+    return std::make_unique<GuardedReply>(m_http, request, "GET", std::nullopt,
+                                          m_config.trustedCertificates(), limits, true);
 }
 
 QString NorviApi::bodyText(const HttpAnswer &answer, bool *ok)

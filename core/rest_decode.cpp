@@ -55,7 +55,12 @@ Json restDecode(const HttpAnswer &answer)
     bool decoded = false;
     const QString text = restBodyText(answer, &decoded);
     if (!decoded) throw ApiException(invalid);
-    const Json value = parseJsonText(text);
+    const QByteArray utf8 = text.toUtf8();
+    if (jsonNestingDepth(utf8) > kMaxJsonDepth)
+        throw DecodeError(QStringLiteral("resposta do servidor aninhada em mais de %1 niveis")
+                              .arg(kMaxJsonDepth)
+                              .toStdString());
+    const Json value = parseJsonBytes(utf8);
     if (!value.is_object()) throw ApiException(invalid);
 
     const Json *ok = jsonMember(value, "ok");

@@ -8,6 +8,8 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTest>
 
 namespace {
@@ -128,6 +130,49 @@ private slots:
                                  awaitTask(api.download(QUrl(after.baseUrl() + "/setup.exe"), &sink)));
         // What was trusted stays as it was: only the configuration screen trusts anew.
         QCOMPARE(t.config->trustedCertificates().value(hostPort(after)), m_first.fingerprint);
+    }
+
+    // Where a certificate is pinned, exactly that one passes: another one that the system trusts
+    // (as it would one from a public authority) is refused as a changed certificate, and nothing
+    // is sent to it.
+    void pinnedHostRefusesEvenASystemTrustedCertificate()
+    {
+        const TestCertificate publicOne = TestCertificate::make(QStringLiteral("norvi-publico"), "127.0.0.1");
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(QSslCertificate(publicOne.certificatePem));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+        FakeBackend server(QStringLiteral("127.0.0.1"), publicOne);
+        answerAll(server);
+        TestConfig t = TestConfig::configured(server.baseUrl());
+        {
+            NorviApi api(*t.config);
+            QVERIFY(!refusalOf(api)); // no pin: the system's trust decides
+            QCOMPARE(server.requests().size(), 1);
+        }
+
+        awaitTask(t.config->trustCertificate(hostPort(server), m_first.fingerprint));
+        server.clearRequests();
+        NorviApi api(*t.config);
+        const std::optional<Refusal> refused = refusalOf(api);
+        QVERIFY(refused);
+        QVERIFY(refused->changed);
+        QCOMPARE(refused->fingerprint, publicOne.fingerprint);
+        QVERIFY_THROWS_EXCEPTION(UntrustedCertificate, awaitTask(api.ping()));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(UntrustedCertificate,
+                                 awaitTask(api.download(QUrl(server.baseUrl() + "/setup.exe"), &sink)));
+        QCOMPARE(server.requests().size(), 0);
+
+        // Pinned itself, the system's certificate passes like any other pinned one.
+        awaitTask(t.config->trustCertificate(hostPort(server), publicOne.fingerprint));
+        NorviApi again(*t.config);
+        QVERIFY(!refusalOf(again));
+        QVERIFY(!refusalOf(again)); // and again over the connection kept from the first
+        QCOMPARE(server.requests().size(), 2);
     }
 
     void trustIsForItsHostAndPortOnly_data()

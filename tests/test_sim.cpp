@@ -319,6 +319,23 @@ private slots:
         if (status == 401) JCOMPARE(answer.body["ok"], Json(false));
     }
 
+    // A body nested far deeper than any request needs, before and after the key check: refused,
+    // and the sim goes on answering.
+    void deeplyNestedBodiesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("before the key check") << QByteArray("nope");
+        QTest::newRow("with the key") << QByteArray(SimProcess::apiKey);
+    }
+    void deeplyNestedBodiesAreRefused()
+    {
+        QFETCH(QByteArray, key);
+        const QByteArray deep = "{\"username\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+        const SimAnswer answer = sim.apiRaw("POST", QStringLiteral("/auth/login"), deep, key);
+        QVERIFY(answer.status == 400 || answer.status == 401);
+        QCOMPARE(sim.api("GET", QStringLiteral("/health")).status, 200);
+    }
+
     void signInGivesTheProfilesTheConsoleJudges()
     {
         SimAnswer wrong =

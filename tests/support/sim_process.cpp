@@ -70,7 +70,7 @@ void SimProcess::stop()
     }
 }
 
-SimAnswer SimProcess::send(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
+SimAnswer SimProcess::send(const QByteArray &method, const QString &path, const std::string &text,
                            const QByteArray &key) const
 {
     const QUrl url(m_baseUrl);
@@ -79,7 +79,6 @@ SimAnswer SimProcess::send(const QByteArray &method, const QString &path, const 
     httplib::Headers headers;
     if (!key.isNull()) headers.emplace("X-API-Key", key.toStdString());
     const std::string target = path.toStdString();
-    const std::string text = body.is_null() ? std::string() : body.dump();
     httplib::Result result = method == "GET"    ? client.Get(target, headers)
                              : method == "POST" ? client.Post(target, headers, text, "application/json")
                              : method == "PUT"  ? client.Put(target, headers, text, "application/json")
@@ -94,13 +93,21 @@ SimAnswer SimProcess::send(const QByteArray &method, const QString &path, const 
 SimAnswer SimProcess::api(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
                           const QByteArray &key) const
 {
-    return send(method, QStringLiteral("/norvi-api") + path, body, key);
+    return send(method, QStringLiteral("/norvi-api") + path, body.is_null() ? std::string() : body.dump(),
+                key);
+}
+
+SimAnswer SimProcess::apiRaw(const QByteArray &method, const QString &path, const QByteArray &body,
+                             const QByteArray &key) const
+{
+    return send(method, QStringLiteral("/norvi-api") + path, body.toStdString(), key);
 }
 
 SimAnswer SimProcess::control(const QByteArray &method, const QString &path,
                               const nlohmann::ordered_json &body) const
 {
-    return send(method, QStringLiteral("/control") + path, body, QByteArray());
+    return send(method, QStringLiteral("/control") + path, body.is_null() ? std::string() : body.dump(),
+                QByteArray());
 }
 
 nlohmann::ordered_json SimProcess::requests(qint64 since) const

@@ -38,6 +38,9 @@ public:
 
     SimAnswer api(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body = nullptr,
                   const QByteArray &key = apiKey) const;
+    // The API with a body sent exactly as given.
+    SimAnswer apiRaw(const QByteArray &method, const QString &path, const QByteArray &body,
+                     const QByteArray &key = apiKey) const;
     SimAnswer control(const QByteArray &method, const QString &path,
                       const nlohmann::ordered_json &body = nullptr) const;
     // Every request the sim received after `since` (its "seq"), REST and ECCP.
@@ -46,7 +49,7 @@ public:
     static QString binary();
 
 private:
-    SimAnswer send(const QByteArray &method, const QString &path, const nlohmann::ordered_json &body,
+    SimAnswer send(const QByteArray &method, const QString &path, const std::string &body,
                    const QByteArray &key) const;
 
     QProcess m_process;

@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <stdexcept>
 
 namespace {
@@ -33,7 +34,7 @@ QByteArray pemOf(const std::function<int(BIO *)> &write)
 
 } // namespace
 
-TestCertificate TestCertificate::make(const QString &commonName)
+TestCertificate TestCertificate::make(const QString &commonName, const QString &ipAddress)
 {
     Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key");
@@ -54,6 +55,15 @@ TestCertificate TestCertificate::make(const QString &commonName)
           "name");
     check(X509_set_issuer_name(cert.get(), name) == 1, "issuer");
     check(X509_set_pubkey(cert.get(), key.get()) == 1, "public key");
+    if (!ipAddress.isEmpty()) {
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+        const QByteArray value = "IP:" + ipAddress.toLatin1();
+        Owned<X509_EXTENSION, X509_EXTENSION_free> san(
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, value.constData()));
+        check(san && X509_add_ext(cert.get(), san.get(), -1) == 1, "subject alternative name");
+    }
     check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signature");
 
     TestCertificate made;
