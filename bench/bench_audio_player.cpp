@@ -3,6 +3,7 @@
 // player adds while playing and what stays after close, as resident memory and as heap in use.
 #include "audio_player_sheet.h"
 #include "media_playback.h"
+#include "norvi_api.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -15,7 +16,8 @@
 namespace {
 
 SimProcess *sim = nullptr;
-QString address;
+NorviApi *api = nullptr;
+qint64 callId = 0;
 
 double residentKb()
 {
@@ -46,7 +48,7 @@ QString lastError;
 bool cycle(double *playingRss, double *playingHeap)
 {
     auto *sheet = new AudioPlayerSheet(QStringLiteral("bench"));
-    sheet->start(address);
+    sheet->start(api->recording(callId, QStringLiteral("9001")));
     const bool played = waitUntil([&] { return sheet->playing() && sheet->positionMs() > 200; }, 10000);
     lastError = sheet->error();
     *playingRss = residentKb();
@@ -68,8 +70,7 @@ void BM_PlayerOpenCloseCycles(benchmark::State &state)
         double rss = 0, heap = 0;
         if (!cycle(&rss, &heap)) {
             state.SkipWithError(("cycle " + std::to_string(cycles + 1) +
-                                 ": the recording never played: " + lastError.toStdString() + " " +
-                                 address.left(address.indexOf(u'?')).toStdString())
+                                 ": the recording never played: " + lastError.toStdString())
                                     .c_str());
             return;
         }
@@ -106,15 +107,14 @@ int main(int argc, char **argv)
         return 1;
     }
     sim = &process;
-    qint64 id = 0;
     const SimAnswer history = sim->api("GET", QStringLiteral("/cchistory?agent=9001"));
     for (const auto &call : history.data()["calls"])
         if (call["duration"] == 96)
-            id = call["id"].get<qint64>(); // a plain one; the lost and slow are shorter
-    address =
-        sim->baseUrl() + QStringLiteral("/norvi-api/cchistory/recording?call_id=%1&agent=9001&apikey=%2")
-                             .arg(id)
-                             .arg(QString::fromLatin1(SimProcess::apiKey));
+            callId = call["id"].get<qint64>(); // a plain one; the lost and slow are shorter
+    TestConfig settings =
+        TestConfig::configured(sim->baseUrl() + "/norvi-api", QString::fromLatin1(SimProcess::apiKey));
+    NorviApi client(*settings.config);
+    api = &client;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -29,6 +29,7 @@ std::optional<MpvLibrary> load()
     resolve(functions.setWakeupCallback, "mpv_set_wakeup_callback");
     resolve(functions.commandAsync, "mpv_command_async");
     resolve(functions.waitEvent, "mpv_wait_event");
+    resolve(functions.streamCbAddRo, "mpv_stream_cb_add_ro");
     if (!complete) {
         qWarning("libmpv unavailable: a function is missing");
         return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 struct MpvLibrary
 {
@@ -15,6 +16,7 @@ struct MpvLibrary
     decltype(&mpv_set_wakeup_callback) setWakeupCallback;
     decltype(&mpv_command_async) commandAsync;
     decltype(&mpv_wait_event) waitEvent;
+    decltype(&mpv_stream_cb_add_ro) streamCbAddRo;
 
     // The loaded library, or null when it is missing or lacks one of these functions (asked once;
     // the answer is kept).

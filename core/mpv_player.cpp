@@ -11,8 +11,7 @@ namespace {
 
 enum Observed : uint64_t { TimePos = 1, Duration, Pause, EofReached };
 
-// Only what the sheet reports, and no way for the library to print, read files or run scripts:
-// the address it plays carries the API key.
+// Only what the sheet reports, and no way for the library to print, read files or run scripts.
 void configure(const MpvLibrary &lib, mpv_handle *mpv)
 {
     const std::pair<const char *, const char *> options[] = {
@@ -34,6 +33,10 @@ void configure(const MpvLibrary &lib, mpv_handle *mpv)
         {"idle", "yes"},
         {"keep-open", "yes"},
         {"hr-seek", "yes"},
+        // The feed holds what is read ahead; a far seek asks the server for that part alone.
+        {"cache", "no"},
+        {"demuxer-max-bytes", "2MiB"},
+        {"demuxer-max-back-bytes", "1MiB"},
     };
     for (const auto &[name, value] : options)
         lib.setOptionString(mpv, name, value); // an option this build lacks is simply not there
@@ -50,7 +53,10 @@ void wakeUp(void *context)
 
 qint64 toMs(double seconds)
 {
-    return std::isfinite(seconds) && seconds > 0 ? qint64(std::llround(seconds * 1000.0)) : 0;
+    // A stream may report anything; a hundred years is longer than any recording.
+    constexpr double kLongest = 100.0 * 365 * 24 * 3600;
+    return std::isfinite(seconds) && seconds > 0 ? qint64(std::llround(std::min(seconds, kLongest) * 1000.0))
+                                                 : 0;
 }
 
 } // namespace
@@ -89,6 +95,7 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     connect(&m_openTimer, &QTimer::timeout, this, [this] {
         if (!m_opening) return;
         command({"stop"});
+        m_feed.cancelAll();
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(openTimeout()).count();
         settleOpen(QStringLiteral("a gravação não respondeu em %1 s").arg(seconds));
     });
@@ -98,6 +105,10 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     if (!mpv) return;
     configure(*m_lib, mpv);
     if (m_lib->initialize(mpv) < 0) {
+        m_lib->terminateDestroy(mpv);
+        return;
+    }
+    if (!m_feed.attach(*m_lib, mpv)) {
         m_lib->terminateDestroy(mpv);
         return;
     }
@@ -120,6 +131,8 @@ void MpvPlayer::dispose()
     mpv_handle *mpv = m_mpv;
     m_mpv = nullptr;
     m_lib->setWakeupCallback(mpv, nullptr, nullptr);
+    // Reads waiting on the network end first, or the library could not stop its threads.
+    m_feed.cancelAll();
     m_lib->terminateDestroy(mpv);
     m_openTimer.stop();
     if (m_opening) settleOpen(QStringLiteral("o reprodutor foi fechado"));
@@ -133,7 +146,7 @@ void MpvPlayer::command(std::initializer_list<const char *> args)
     m_lib->commandAsync(m_mpv, 0, list.data());
 }
 
-QCoro::Task<> MpvPlayer::open(QString address)
+QCoro::Task<> MpvPlayer::open(RecordingSource source)
 {
     if (!m_mpv) throw PlaybackError(QStringLiteral("o reprodutor de áudio não pôde ser iniciado"));
     if (m_opening) throw PlaybackError(QStringLiteral("a gravação já está sendo aberta"));
@@ -141,7 +154,7 @@ QCoro::Task<> MpvPlayer::open(QString address)
     m_opening = true;
     m_openFailure.reset();
     m_loaded = false;
-    const QByteArray url = address.toUtf8();
+    const QByteArray url = m_feed.use(std::move(source));
     command({"loadfile", url.constData(), "replace"});
     m_openTimer.start(openTimeout());
     co_await qCoro(this, &MpvPlayer::openSettled);
@@ -196,13 +209,15 @@ void MpvPlayer::handle(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        const bool wasLoaded = m_loaded;
         m_loaded = false;
         updatePlaying();
         if (end->reason != MPV_END_FILE_REASON_ERROR) break;
-        const QString text = withoutApiKey(playbackErrorText(end->error));
+        // The network's own reason when the recording's bytes failed, else the library's.
+        const QString text = withoutApiKey(m_feed.failure().value_or(playbackErrorText(end->error)));
         if (m_opening)
             settleOpen(text);
-        else
+        else if (wasLoaded) // an opening already given up has nothing more to say
             emit errorOccurred(text);
         break;
     }

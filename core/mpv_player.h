@@ -1,7 +1,9 @@
-// A thin player over libmpv for one recording: open an address, toggle, seek, and feeds of
-// position, duration, playing state and errors. libmpv's own thread only wakes us; every event is
-// read and reported on the thread that made the player.
+// A thin player over libmpv for one recording: open it, toggle, seek, and feeds of position,
+// duration, playing state and errors. libmpv's own thread only wakes us and reads the recording's
+// bytes through the feed; every event is read and reported on the thread that made the player.
 #pragma once
+
+#include "recording_feed.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,9 +36,9 @@ public:
     static QString &audioOutput();
     static std::chrono::milliseconds &openTimeout();
 
-    // Loads the address and starts playing; resumes once the recording is loaded, or fails with a
+    // Loads the recording and starts playing; resumes once it is loaded, or fails with a
     // PlaybackError (also when the player is disposed meanwhile or the time-out passes).
-    QCoro::Task<> open(QString address);
+    QCoro::Task<> open(RecordingSource source);
     // Pauses when playing, plays when paused; at the end it plays again from the start.
     void toggle();
     // Moves to `ms` from the start.
@@ -61,6 +63,7 @@ private:
     void command(std::initializer_list<const char *> args);
 
     const MpvLibrary *m_lib = nullptr;
+    RecordingFeed m_feed;
     mpv_handle *m_mpv = nullptr;
     bool m_opening = false;
     std::optional<QString> m_openFailure;

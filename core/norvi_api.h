@@ -8,9 +8,11 @@
 #include "call_info_item.h"
 #include "dnc_entry.h"
 #include "form_field.h"
+#include "guarded_reply.h"
 #include "http_answer.h"
 #include "json_text.h"
 #include "models.h"
+#include "recording_feed.h"
 #include "wa_records.h"
 
 #include <QCoroTask>
@@ -18,6 +20,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -31,6 +34,8 @@ public:
     // The time-out of every request whose operation sets none, and how long a download may go
     // without receiving anything.
     static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    // The most a backend answer may hold; nothing the console asks for comes near it.
+    static constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
 
     explicit NorviApi(AppConfig &config);
 
@@ -44,7 +49,8 @@ public:
     QUrl uri(const QString &path) const;
 
     // Status, content type and body; throws NetworkError on network failure or time-out (the
-    // operation's own, else the default), UntrustedCertificate for a server that is not trusted.
+    // operation's own, else the default), an answer over kMaxAnswerBytes or a redirect of the key
+    // to another origin, UntrustedCertificate for a server that is not trusted.
     QCoro::Task<HttpAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
                                  bool withHeaders = true, Timeout timeout = std::nullopt);
 
@@ -54,11 +60,16 @@ public:
     QCoro::Task<Json> put(QString path, Json body, Timeout timeout = std::nullopt);
     QCoro::Task<Json> del(QString path, Timeout timeout = std::nullopt);
 
-    // A streamed GET of any address into `sink`; the status and content type come back, the body goes to the
-    // sink. Fails when nothing arrives for the default time-out, and when `timeout` passes in all.
+    // A streamed GET of any address into `sink`, without the key; the status and content type come
+    // back, the body goes to the sink. Fails when nothing arrives for the default time-out, when
+    // `timeout` passes in all, and when the body passes `maxBytes` (-1: no limit).
     // `progress` gets the bytes written and the total, -1 when the answer gives none that counts them.
     QCoro::Task<HttpAnswer> download(QUrl url, QIODevice *sink, Progress progress = {},
-                                     Timeout timeout = std::nullopt);
+                                     Timeout timeout = std::nullopt, qint64 maxBytes = -1);
+
+    // A GET of the backend's `path` with the key, from byte `from` on (a range request when above
+    // 0), whose body the caller reads as it arrives. Redirects stay within the backend's origin.
+    std::unique_ptr<GuardedReply> openStream(const QString &path, qint64 from);
 
     // The decoded object of a successful answer; ApiException otherwise.
     static Json decode(const HttpAnswer &answer);
@@ -135,8 +146,11 @@ public:
     QCoro::Task<Json> transcribeCall(qint64 callId, QString agent);
     // Puts the number back into its campaign for the same agent; the answer's record.
     QCoro::Task<Json> requeueCall(qint64 callId, QString agent);
-    // The address the player fetches; it holds the API key, so it is never shown or logged.
-    QString recordingUrl(qint64 callId, const QString &agent) const;
+    // The recording's path under the backend, with the key in its query as well as in the header:
+    // it holds the key, so it is never shown or logged, and only the guarded client sends it.
+    QString recordingPath(qint64 callId, const QString &agent) const;
+    // Where the player reads the recording from, through this client (nothing once it is gone).
+    RecordingSource recording(qint64 callId, const QString &agent);
 
     // ---- Follow-up, history and report operations (norvi_api_followup.cpp) ----
 
@@ -186,6 +200,8 @@ public:
                                    std::optional<qint64> campaign);
 
 private:
+    // A request for `url` with the key and the JSON headers.
+    QNetworkRequest keyedRequest(const QUrl &url) const;
     QCoro::Task<Json> frame(QByteArray method, QString path, std::optional<Json> body, Timeout timeout);
     // The one CRM request: action, agent, campaign (when given), then `params` in order; a GET query
     // or, with `post`, a JSON body. The result object ("data" when present, else the answer).
@@ -194,6 +210,8 @@ private:
 
     AppConfig &m_config;
     QNetworkAccessManager m_http;
+    // Lets what outlives this client (a recording's reader) find that it is gone.
+    std::shared_ptr<NorviApi *> m_self = std::make_shared<NorviApi *>(this);
     std::chrono::milliseconds m_defaultTimeout = kDefaultTimeout;
     std::chrono::milliseconds m_crmTimeout = kCrmTimeout;
 };

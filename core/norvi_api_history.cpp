@@ -38,10 +38,19 @@ QCoro::Task<Json> NorviApi::requeueCall(qint64 callId, QString agent)
     co_return objectPayload(answer);
 }
 
-QString NorviApi::recordingUrl(qint64 callId, const QString &agent) const
+QString NorviApi::recordingPath(qint64 callId, const QString &agent) const
 {
-    // The player fetches it with no headers of ours, so the key travels in the query.
-    return m_config.apiBase() + QStringLiteral("/cchistory/recording?call_id=") + QString::number(callId) +
+    // Backends that read the key of this route from the query alone still get it there.
+    return QStringLiteral("/cchistory/recording?call_id=") + QString::number(callId) +
            QStringLiteral("&agent=") + queryValue(agent) + QStringLiteral("&apikey=") +
            queryValue(m_config.apiKey().value_or(QString()));
+}
+
+RecordingSource NorviApi::recording(qint64 callId, const QString &agent)
+{
+    const QString path = recordingPath(callId, agent);
+    return [client = std::weak_ptr(m_self), path](qint64 from) -> std::unique_ptr<GuardedReply> {
+        const auto alive = client.lock();
+        return alive ? (*alive)->openStream(path, from) : nullptr;
+    };
 }

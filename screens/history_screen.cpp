@@ -117,8 +117,7 @@ QCoro::Task<> HistoryScreen::player(qint64 callId, QString phone)
 {
     const QString title =
         phone.isEmpty() ? QStringLiteral("Gravação") : QStringLiteral("Gravação · ") + phone;
-    const QString address = m_api.recordingUrl(callId, m_agent);
-    co_await showAudioPlayer(dialogs(), address, title);
+    co_await showAudioPlayer(dialogs(), m_api.recording(callId, m_agent), title);
 }
 
 void HistoryScreen::transcrever(qint64 callId, const QString &phone)

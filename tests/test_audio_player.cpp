@@ -1,8 +1,9 @@
 // The recording player on real audio: libmpv (null audio output) plays the simulator's generated
-// recordings over HTTP with byte ranges; seeks, pauses, reads position and duration, and tells
-// failures without the API key the address carries. Also run under the agents' pt_BR locale.
+// recordings, read through the backend client with byte ranges; seeks, pauses, reads position and
+// duration, and tells failures without the API key. Also run under the agents' pt_BR locale.
 #include "audio_player_sheet.h"
 #include "media_playback.h"
+#include "norvi_api.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -72,12 +73,19 @@ class TestAudioPlayer : public QObject
     SimProcess m_sim;
     QMap<qint64, qint64> m_idByDuration; // yesterday's calls by their length, for the special ones
 
-    QString address(qint64 callId, const QString &key = QString::fromLatin1(SimProcess::apiKey)) const
+    // The console's backend client for the sim, one per key.
+    struct Client
     {
-        return m_sim.baseUrl() +
-               QStringLiteral("/norvi-api/cchistory/recording?call_id=%1&agent=9001&apikey=%2")
-                   .arg(callId)
-                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(key)));
+        TestConfig settings;
+        NorviApi api{*settings.config};
+    };
+    std::map<QString, std::unique_ptr<Client>> m_clients;
+
+    RecordingSource recording(qint64 callId, const QString &key = QString::fromLatin1(SimProcess::apiKey))
+    {
+        std::unique_ptr<Client> &client = m_clients[key];
+        if (!client) client.reset(new Client{TestConfig::configured(m_sim.baseUrl(), key)});
+        return client->api.recording(callId, QStringLiteral("9001"));
     }
     qint64 callOf(qint64 seconds) const { return m_idByDuration.value(seconds); }
 
@@ -99,7 +107,7 @@ private slots:
     void playsSeeksAndPauses()
     {
         AudioPlayerSheet sheet(QStringLiteral("Gravação · 1"));
-        sheet.start(address(callOf(96)));
+        sheet.start(recording(callOf(96)));
         QVERIFY2(waitUntil([&] { return sheet.ready() || !sheet.error().isEmpty(); }), "never opened");
         QCOMPARE(sheet.error(), QString());
         QVERIFY(waitUntil([&] { return sheet.durationMs() > 0 && sheet.playing(); }));
@@ -137,7 +145,7 @@ private slots:
     void recordingOfOverAnHourReadsHours()
     {
         AudioPlayerSheet sheet(QStringLiteral("longa"));
-        sheet.start(address(callOf(4500)));
+        sheet.start(recording(callOf(4500)));
         QVERIFY(waitUntil([&] { return sheet.durationMs() > 0 || !sheet.error().isEmpty(); }));
         QCOMPARE(sheet.error(), QString());
         QCOMPARE(sheet.durationText(), QStringLiteral("1:15:00"));
@@ -161,7 +169,7 @@ private slots:
         const qint64 since = m_sim.requests().empty() ? 0 : m_sim.requests().back()["seq"].get<qint64>();
         AudioPlayerSheet sheet(QStringLiteral("falha"));
         CapturedOutput output;
-        sheet.start(address(seconds ? callOf(seconds) : 999999, key));
+        sheet.start(recording(seconds ? callOf(seconds) : 999999, key));
         const bool failed = waitUntil([&] { return !sheet.error().isEmpty(); });
         sheet.close();
         const QByteArray printed = output.take();
@@ -183,7 +191,7 @@ private slots:
     {
         MpvPlayer::openTimeout() = std::chrono::milliseconds(2000);
         AudioPlayerSheet sheet(QStringLiteral("lenta"));
-        sheet.start(address(callOf(37)));
+        sheet.start(recording(callOf(37)));
         QVERIFY(waitUntil([&] { return !sheet.error().isEmpty(); }, 10000));
         QCOMPARE(sheet.error(), QStringLiteral("Não consegui abrir: a gravação não respondeu em 2 s"));
         QVERIFY(!sheet.ready());
@@ -193,7 +201,7 @@ private slots:
     {
         auto *sheet = new AudioPlayerSheet(QStringLiteral("lenta"));
         QPointer<AudioPlayerSheet> watched(sheet);
-        sheet->start(address(callOf(37)));
+        sheet->start(recording(callOf(37)));
         QSignalSpy changes(sheet, &AudioPlayerSheet::changed);
         QTest::qWait(300);
         QVERIFY(!sheet->ready());

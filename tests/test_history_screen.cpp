@@ -225,10 +225,8 @@ private slots:
 
     void recordingAddressCarriesTheEncodedKeyAndTheTitleThePhone()
     {
-        QCOMPARE(
-            m_api->recordingUrl(42, QStringLiteral("9001")),
-            m_backend->baseUrl() +
-                QStringLiteral("/norvi-api/cchistory/recording?call_id=42&agent=9001&apikey=k%26y%3D1%202"));
+        QCOMPARE(m_api->recordingPath(42, QStringLiteral("9001")),
+                 QStringLiteral("/cchistory/recording?call_id=42&agent=9001&apikey=k%26y%3D1%202"));
         HistoryScreen *screen = openScreen();
         QVERIFY(settled(screen));
         screen->playRecording(42, QStringLiteral("1199"));

@@ -36,17 +36,17 @@ AudioPlayerSheet::~AudioPlayerSheet()
     close();
 }
 
-void AudioPlayerSheet::start(QString address)
+void AudioPlayerSheet::start(RecordingSource source)
 {
-    open(std::move(address));
+    open(std::move(source));
 }
 
-QCoro::Task<> AudioPlayerSheet::open(QString address)
+QCoro::Task<> AudioPlayerSheet::open(RecordingSource source)
 {
     QPointer self(this);
     m_opening = true;
     try {
-        co_await m_player->open(std::move(address));
+        co_await m_player->open(std::move(source));
     } catch (const std::exception &e) {
         if (self && !m_closed) {
             m_error = withoutApiKey(QStringLiteral("Não consegui abrir: ") + QString::fromUtf8(e.what()));
@@ -122,7 +122,8 @@ void AudioPlayerSheet::drag(double ms)
 void AudioPlayerSheet::endDrag(double ms)
 {
     if (m_closed) return;
-    m_player->seek(std::llround(ms));
+    // The slider's value comes from the page: anything a double holds.
+    seekClamped(std::isfinite(ms) ? qint64(std::clamp(ms, 0.0, 1e15)) : 0);
     m_dragValue.reset();
     emit changed();
 }
@@ -135,10 +136,10 @@ QString AudioPlayerSheet::fmt(qint64 ms)
     return total >= 3600 ? QString::number(total / 3600) + u':' + minutesSeconds : minutesSeconds;
 }
 
-QCoro::Task<> showAudioPlayer(ScreenDialogs dialogs, QString address, QString title)
+QCoro::Task<> showAudioPlayer(ScreenDialogs dialogs, RecordingSource source, QString title)
 {
     auto *sheet = new AudioPlayerSheet(std::move(title));
-    sheet->start(std::move(address));
+    sheet->start(std::move(source));
     QVariantMap params{{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};
     const QString kind = QStringLiteral("audioPlayer");
     co_await dialogs.ask(kind, std::move(params));

@@ -30,8 +30,8 @@ public:
     explicit AudioPlayerSheet(QString title, QObject *parent = nullptr);
     ~AudioPlayerSheet() override;
 
-    // Starts opening `address` (which plays it once loaded).
-    void start(QString address);
+    // Starts opening the recording (which plays it once loaded).
+    void start(RecordingSource source);
     // Cancels the feeds and disposes of the player; nothing reported afterwards changes the sheet.
     void close();
     bool isClosed() const { return m_closed; }
@@ -67,7 +67,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> open(QString address);
+    QCoro::Task<> open(RecordingSource source);
     void seekClamped(qint64 ms);
 
     QString m_title;
@@ -84,6 +84,6 @@ private:
     bool m_releaseWhenOpened = false;
 };
 
-// Opens the player sheet for `address` over the screen's dialogs and resumes when the agent closes
-// it by any means; the player is gone by then.
-QCoro::Task<> showAudioPlayer(ScreenDialogs dialogs, QString address, QString title);
+// Opens the player sheet for the recording over the screen's dialogs and resumes when the agent
+// closes it by any means; the player is gone by then.
+QCoro::Task<> showAudioPlayer(ScreenDialogs dialogs, RecordingSource source, QString title);

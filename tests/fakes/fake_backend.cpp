@@ -106,7 +106,9 @@ FakeBackend::FakeBackend(const QString &host, std::optional<TestCertificate> tls
             m_released.wait(lock, [&] { return m_stopping || m_releases != releases; });
         }
 
-        res.status = answer.status;
+        // Left unset for byte ranges: the server answers 200, or 206 with the part asked for.
+        if (!answer.byteRanges) res.status = answer.status;
+        if (answer.byteRanges) res.set_header("Accept-Ranges", "bytes");
         for (const auto &[name, value] : answer.headers)
             res.set_header(name.toStdString(), value.toStdString());
         const std::string body = answer.body.toStdString();

@@ -40,10 +40,11 @@ struct ScriptedAnswer
     QByteArray body = "{}";
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
-    bool drop = false;     // close the connection without an answer
-    bool noLength = false; // stream the body without a Content-Length
-    bool held = false;     // kept back until releaseHeld() or the server stops: a server that hangs
-    int dripMs = 0;        // stream the body (without a Content-Length) in 8 pieces, this long apart
+    bool drop = false;       // close the connection without an answer
+    bool noLength = false;   // stream the body without a Content-Length
+    bool held = false;       // kept back until releaseHeld() or the server stops: a server that hangs
+    int dripMs = 0;          // stream the body (without a Content-Length) in 8 pieces, this long apart
+    bool byteRanges = false; // the body is the whole resource: a Range request gets its part (206)
 
     static ScriptedAnswer json(const nlohmann::ordered_json &value, int status = 200);
     static ScriptedAnswer raw(int status, QByteArray body, QByteArray contentType = "application/json");
