@@ -15,10 +15,14 @@ struct ReleaseStatement
     qint64 build = 0;
     QString version;
     QByteArray sha256; // the 32 bytes
+    // The installer's length in bytes. Statements signed before it was added have none; the
+    // download of their installer is bounded by the console's own limits instead.
+    std::optional<qint64> size;
 
-    // Compact JSON with the members in a fixed order: purpose, build, version, sha256 (hex).
+    // Compact JSON with the members in a fixed order: purpose, build, version, sha256 (hex), and
+    // size when known.
     QByteArray text() const;
     // None unless `text` is a statement of this purpose with a positive build, a version and a
-    // 64-digit hex digest.
+    // 64-digit hex digest, and a positive integer size when it has one.
     static std::optional<ReleaseStatement> parse(const QByteArray &text);
 };

@@ -102,7 +102,8 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check()
     received.open(QIODevice::WriteOnly);
     // Arguments are built before the co_await: GCC 12 may destroy temporaries there twice.
     NorviApi::Progress none;
-    HttpAnswer answer = co_await m_api->download(url, &received, std::move(none), m_timeout);
+    HttpAnswer answer =
+        co_await m_api->download(url, &received, std::move(none), m_timeout, kMaxManifestBytes);
     if (answer.status != 200) co_return std::nullopt;
     answer.body = received.data();
     bool decoded = false;
@@ -139,10 +140,13 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo info, Progress onProgress)
         if (total > 0 && onProgress) onProgress(std::min(1.0, double(received) / double(total)));
     };
     QUrl address(*info.installerUrl);
-    const HttpAnswer answer =
-        co_await m_api->download(std::move(address), &target.file(), std::move(progress));
+    const qint64 limit = release.size.value_or(kMaxInstallerBytes);
+    const HttpAnswer answer = co_await m_api->download(std::move(address), &target.file(),
+                                                       std::move(progress), m_installerTimeout, limit);
     if (answer.status != 200)
         throw std::runtime_error("o servidor respondeu HTTP " + std::to_string(answer.status));
+    if (release.size && target.file().size() != *release.size)
+        throw std::runtime_error("o instalador baixado nao tem o tamanho assinado");
     if (!target.file().flush())
         throw std::runtime_error("nao foi possivel gravar o instalador em " + path.toStdString());
     target.file().close();

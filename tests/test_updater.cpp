@@ -2,6 +2,7 @@
 // and the installer's download, verification and start (or refusal, leaving nothing behind).
 #include "fake_backend.h"
 #include "installer_verify.h"
+#include "release_statement.h"
 #include "settings_keys.h"
 #include "test_support.h"
 #include "update_signing.h"
@@ -84,6 +85,12 @@ nlohmann::ordered_json alteredManifest(const TestSigningKey &key, const QByteArr
         manifest["release_signatures"] = nlohmann::ordered_json::array({"@@not base64@@"});
     } else if (tamper == "installer signature as release signature") {
         manifest["release_signatures"] = nlohmann::ordered_json::array({manifest["signature"]});
+    } else if (tamper == "statement without size") { // as the tool signed before sizes
+        ReleaseStatement release = *ReleaseStatement::parse(QByteArray::fromStdString(manifest["release"]));
+        release.size.reset();
+        manifest["release"] = release.text().toStdString();
+        manifest["release_signatures"] =
+            nlohmann::ordered_json::array({key.signBase64(release.text()).toStdString()});
     } else if (tamper == "statement of another purpose") {
         std::string statement = manifest["release"];
         statement.replace(statement.find("norvi-radavazoro-update"), 23, "norvi-radavazoro-report");
@@ -176,6 +183,8 @@ private slots:
                               << "o manifesto de atualizacao nao e um objeto JSON";
         QTest::newRow("dropped") << 200 << manifest << true << 0 << "<network>";
         QTest::newRow("time-out") << 200 << manifest << false << 1500 << "O servidor nao respondeu em 0,5 s.";
+        QTest::newRow("over 64 KB") << 200 << QByteArray(64 * 1024 + 1, ' ') + manifest << false << 0
+                                    << "a resposta do servidor passou do limite de 64 KB";
     }
 
     void checkOutcomes()
@@ -301,6 +310,12 @@ private slots:
                                         << "<network>" << 1;
         QTest::newRow("installer does not start") << "launch"
                                                   << "nao foi possivel iniciar o instalador" << 1;
+        QTest::newRow("statement signed before sizes") << "statement without size"
+                                                       << "" << 1;
+        QTest::newRow("more bytes than signed") << "longer"
+                                                << "a resposta do servidor passou do limite de 4 KB" << 1;
+        QTest::newRow("fewer bytes than signed") << "shorter"
+                                                 << "o instalador baixado nao tem o tamanho assinado" << 1;
     }
 
     void installs()
@@ -319,6 +334,8 @@ private slots:
         QByteArray served = installer;
         if (tamper.startsWith("byte")) served[served.size() - 10] = 'y';
         if (tamper == "byte+digest") info.sha256 = sha256Hex(served);
+        if (tamper == "longer") served += QByteArray(64 * 1024, 'z'); // an endless body, as far as it goes
+        if (tamper == "shorter") served.chop(100);
         ScriptedAnswer answer =
             ScriptedAnswer::raw(tamper == "404" ? 404 : 200, served, "application/octet-stream");
         answer.drop = tamper == "drop";
@@ -459,6 +476,24 @@ private slots:
         }
     }
 
+    // A server that keeps sending a little at a time never keeps the download going past its
+    // overall deadline, and nothing is left behind.
+    void installerDownloadHasAnOverallDeadline()
+    {
+        const QByteArray installer = installerScript(4096);
+        Rig rig(m_key.publicKeyBase64());
+        rig.updater.setInstallerTimeout(1s);
+        ScriptedAnswer answer = ScriptedAnswer::raw(200, installer, "application/octet-stream");
+        answer.dripMs = 400; // 8 pieces: well past the deadline, yet never silent for long
+        rig.server.on("GET", kInstallerPath, answer);
+
+        const QString text = failureOfInstall(
+            rig.updater, UpdateInfo::fromJson(m_key.manifest(installer, rig.installerUrl())));
+        QCOMPARE(text, QString("O servidor nao respondeu em 1 s."));
+        QVERIFY(rig.launched.isEmpty());
+        QVERIFY(!QFile::exists(Updater::installerPath()));
+    }
+
     void progressReports_data()
     {
         QTest::addColumn<bool>("noLength");
@@ -556,7 +591,7 @@ private slots:
         // Published manifests are verified by these very bytes: the statement's form never changes.
         QCOMPARE(QString::fromStdString(manifest["release"]),
                  R"({"purpose":"norvi-radavazoro-update","build":58,"version":"0.2.0","sha256":")" +
-                     sha256Hex(installer) + R"("})");
+                     sha256Hex(installer) + R"(","size":)" + QString::number(installer.size()) + u'}');
         QCOMPARE(manifest["release_signatures"].size(), size_t(2));
         // Older consoles check the installer's own signature, made with the first key.
         const QByteArray legacy = QByteArray::fromBase64(QByteArray::fromStdString(manifest["signature"]));
@@ -638,7 +673,7 @@ private slots:
         const QString record = work.filePath("arguments.txt");
         const QByteArray installer = installerScript();
         QByteArray served = installer;
-        if (tamper == "installer") served.replace("printf", "printf 'owned' ; printf");
+        if (tamper == "installer") served.replace("printf", "pwned1"); // the signed length, other bytes
         FakeBackend server;
         QProcess child;
         startUpdateChild(child, server, work.path(),

@@ -11,7 +11,7 @@
 //       Writes the update manifest for the installer: version, build, notes, the installer's
 //       address ("windows"), its SHA-256 (hex), the Ed25519 signature of the installer by the
 //       first key (base64; read by consoles made before the release statement), the statement binding
-//       build, version and SHA-256 ("release"), and its signature by every key given
+//       build, version, SHA-256 and size ("release"), and its signature by every key given
 //       ("release_signatures"; more than one while the publisher rotates keys).
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -119,6 +119,7 @@ int sign(const QCommandLineParser &options)
     release.build = build;
     release.version = options.value(QStringLiteral("version"));
     release.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    release.size = bytes.size();
     const QByteArray statement = release.text();
     nlohmann::ordered_json releaseSignatures = nlohmann::ordered_json::array();
     for (const PKey &key : keys)

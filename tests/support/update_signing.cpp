@@ -45,6 +45,7 @@ nlohmann::ordered_json TestSigningKey::manifest(const QList<const TestSigningKey
     release.build = build.toLongLong();
     release.version = QStringLiteral("0.2.0");
     release.sha256 = QCryptographicHash::hash(installer, QCryptographicHash::Sha256);
+    release.size = installer.size();
     const QByteArray statement = release.text();
     nlohmann::ordered_json signatures = nlohmann::ordered_json::array();
     for (const TestSigningKey *signer : signers)
