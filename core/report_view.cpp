@@ -1,5 +1,6 @@
 #include "report_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,9 @@ std::optional<qint64> truncatedNumber(const Json *value)
     if (!value || !value->is_number()) return std::nullopt;
     const double number = value->get<double>();
     if (!std::isfinite(number)) return std::nullopt;
-    return qint64(std::trunc(number));
+    // Beyond what a count or a duration can be, and beyond what an integer holds: kept in range.
+    constexpr double kLargest = 1e18;
+    return qint64(std::trunc(std::clamp(number, -kLargest, kLargest)));
 }
 
 // Bars against the largest magnitude of the section.
@@ -44,7 +47,8 @@ void share(QList<ReportLine> &lines, const QList<double> &magnitudes)
     for (double m : magnitudes)
         largest = std::max(largest, m);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        lines[i].share = largest > 0 ? magnitudes.value(i) / largest : 0;
+        lines[i].share =
+            largest > 0 ? std::clamp(magnitudes.value(i) / largest, 0.0, 1.0) : 0; // no negative bar
 }
 
 QVariantList lineList(const QList<ReportLine> &lines)
@@ -77,7 +81,8 @@ int ReportView::percentage(const Json *count, const Json *total)
     const qint64 base = truncatedNumber(total).value_or(0);
     if (base < 1) return 0;
     const qint64 part = truncatedNumber(count).value_or(0);
-    return int(std::lround(double(part) * 100.0 / double(base)));
+    const double percent = double(part) * 100.0 / double(base);
+    return int(std::lround(std::clamp(percent, -1e6, 1e6)));
 }
 
 ReportView ReportView::fromJson(const Json &report)

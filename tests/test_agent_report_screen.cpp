@@ -174,6 +174,10 @@ private slots:
         QTest::newRow("total as text") << QByteArray("2") << QByteArray("\"3\"") << 0;
         QTest::newRow("fractional total truncated") << QByteArray("1") << QByteArray("2.9") << 50;
         QTest::newRow("count as text") << QByteArray("\"2\"") << QByteArray("3") << 0;
+        // Numbers no count can reach are held in range rather than converted blindly.
+        QTest::newRow("count beyond any integer") << QByteArray("1e300") << QByteArray("3") << 1000000;
+        QTest::newRow("negative count beyond") << QByteArray("-1e300") << QByteArray("3") << -1000000;
+        QTest::newRow("total beyond any integer") << QByteArray("5") << QByteArray("1e300") << 0;
     }
     void percentages()
     {
@@ -182,6 +186,16 @@ private slots:
         const Json c = Json::parse(count.toStdString());
         const Json t = Json::parse(total.toStdString());
         QTEST(ReportView::percentage(&c, t.is_null() ? nullptr : &t), "percent");
+    }
+
+    void hugeCountsStayInRange()
+    {
+        const ReportView view = ReportView::fromJson(Json::parse(
+            R"({"tabulations":{"total":1e300,"by_option":[{"option":"Venda","count":1e300}]},
+                "calls":{"by_status":[{"status":"A","count":-1e300},{"status":"B","count":1}]}})"));
+        QCOMPARE(view.options.value(0).value, QStringLiteral("1000000000000000000  (100%)"));
+        QCOMPARE(view.statuses.value(0).share, 0.0);
+        QCOMPARE(view.statuses.value(1).share, 1.0);
     }
 
     void sessionsLineOnlyForSessions_data()
