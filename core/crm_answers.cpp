@@ -13,6 +13,17 @@ const Json *presentList(const Json &result, const char *member)
 
 } // namespace
 
+bool crmOk(const Json &result)
+{
+    const Json *ok = jsonMember(result, "ok");
+    return ok && ok->is_boolean() && ok->get<bool>();
+}
+
+QString crmError(const Json &result)
+{
+    return jsonOptionalText(result, "error").value_or(QStringLiteral("?"));
+}
+
 QList<Json> crmMatches(const Json &result)
 {
     QList<Json> matches;
