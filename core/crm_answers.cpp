@@ -21,7 +21,9 @@ bool crmOk(const Json &result)
 
 QString crmError(const Json &result)
 {
-    return jsonOptionalText(result, "error").value_or(QStringLiteral("?"));
+    // A blank text would leave the agent with a failure and no reason: it counts as absent.
+    const std::optional<QString> error = jsonOptionalText(result, "error");
+    return error && !error->trimmed().isEmpty() ? *error : QStringLiteral("?");
 }
 
 QList<Json> crmMatches(const Json &result)

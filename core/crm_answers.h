@@ -10,7 +10,7 @@
 
 // Whether the answer's "ok" is the JSON value true.
 bool crmOk(const Json &result);
-// The answer's "error" as text, or "?" when it gives none.
+// The answer's "error" as text, or "?" when it gives none or a blank one.
 QString crmError(const Json &result);
 
 QList<Json> crmMatches(const Json &result);
