@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang-14 (address and undefined-behaviour sanitizers) in a
 # build folder of their own and runs each for a bounded time. Fails on any crash or finding.
 #   fuzz/run.sh [seconds per target]   (without it, each target runs for its own time below)
-# Targets run side by side, one per core.
+# Targets run side by side, one per core, longest first: on two cores the stage takes about 2.5
+# minutes of fuzzing.
 # NORVI_FUZZ_BUILD_DIR overrides the build folder (default build-fuzz beside the sources).
 set -euo pipefail
 
@@ -13,13 +14,15 @@ build="${NORVI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 # in bytes. JSON readers get room for documents nested far deeper than any answer needs (a 100,000
 # deep array is 200 KB); the engine's framing and XML stay small.
 table=(
-    "fuzz_eccp_framing corpus eccp.dict 45 8192"
-    "fuzz_eccp_xml corpus eccp.dict 45 8192"
-    "fuzz_update_manifest corpus_update_manifest update_manifest.dict 30 262144"
-    "fuzz_backend_records corpus_backend_records backend_records.dict 30 262144"
-    "fuzz_rest_decode corpus_rest_decode rest_decode.dict 30 262144"
-    "fuzz_stored_settings corpus_stored_settings stored_settings.dict 30 262144"
+    "fuzz_sim_http corpus_sim_http sim_http.dict 45 262144"
+    "fuzz_backend_records corpus_backend_records backend_records.dict 40 262144"
+    "fuzz_eccp_framing corpus eccp.dict 40 8192"
+    "fuzz_eccp_xml corpus eccp.dict 40 8192"
     "fuzz_sim_requests corpus_sim_requests sim_requests.dict 30 262144"
+    "fuzz_update_manifest corpus_update_manifest update_manifest.dict 30 262144"
+    "fuzz_rest_decode corpus_rest_decode rest_decode.dict 25 262144"
+    "fuzz_stored_settings corpus_stored_settings stored_settings.dict 25 262144"
+    "fuzz_form_drafts corpus_form_drafts form_drafts.dict 20 262144"
 )
 targets=()
 for row in "${table[@]}"; do targets+=("${row%% *}"); done
