@@ -13,6 +13,19 @@ const Json *presentList(const Json &result, const char *member)
 
 } // namespace
 
+bool crmOk(const Json &result)
+{
+    const Json *ok = jsonMember(result, "ok");
+    return ok && ok->is_boolean() && ok->get<bool>();
+}
+
+QString crmError(const Json &result)
+{
+    // A blank text would leave the agent with a failure and no reason: it counts as absent.
+    const std::optional<QString> error = jsonOptionalText(result, "error");
+    return error && !error->trimmed().isEmpty() ? *error : QStringLiteral("?");
+}
+
 QList<Json> crmMatches(const Json &result)
 {
     QList<Json> matches;

@@ -1,6 +1,7 @@
 #include "call_panel.h"
 
 #include "customer_details_screen.h"
+#include "customer_rows.h"
 #include "notices.h"
 #include "platform_actions.h"
 #include "screen_stack.h"
@@ -21,10 +22,7 @@ CallPanel::CallPanel(AppConfig &config, Screen &console)
 
 bool CallPanel::hasComplementary(const CurrentCall &call)
 {
-    for (auto it = call.fields.begin(); it != call.fields.end(); ++it)
-        if (it.key() != "Nome") return true;
-    if (call.callerId && !call.callerId->isEmpty()) return true;
-    return call.campaign && !call.campaign->isEmpty();
+    return hasComplementaryData(call);
 }
 
 void CallPanel::setCall(std::optional<CurrentCall> call)
@@ -48,12 +46,8 @@ QVariantList CallPanel::rows() const
 {
     QVariantList rows;
     if (!m_call) return rows;
-    std::optional<QString> name = m_call->contactName;
-    if (!name)
-        if (const Json *field = jsonPresent(m_call->fields, "Nome")) name = jsonText(*field);
-    if (name && !name->isEmpty()) rows.append(row(QStringLiteral("Nome"), *name));
-    if (m_call->phone && !m_call->phone->isEmpty())
-        rows.append(row(QStringLiteral("Telefone"), *m_call->phone));
+    for (const auto &[label, value] : callPanelRows(*m_call))
+        rows.append(row(label, value));
     return rows;
 }
 

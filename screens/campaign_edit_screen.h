@@ -3,6 +3,7 @@
 #pragma once
 
 #include "action_runner.h"
+#include "campaign_settings.h"
 #include "load_tracker.h"
 #include "norvi_api.h"
 #include "screen.h"
@@ -32,23 +33,8 @@ class CampaignEditScreen : public Screen
     Q_PROPERTY(QString rangeProblem READ rangeProblem NOTIFY formChanged)
 
 public:
-    // A value of the form as the backend sent it and as the agent may have changed it.
-    template <typename T> struct Held
-    {
-        std::optional<QString> loaded; // the text sent by the backend
-        std::optional<T> value;        // what the form shows
-        bool changed = false;          // set by the agent
-    };
-
     CampaignEditScreen(NorviApi &api, qint64 campaignId, QString name);
     QString page() const override { return QStringLiteral("CampaignEditPage"); }
-
-    // "HH:mm[:...]" with an hour 0-23 and a minute 0-59; none otherwise.
-    static std::optional<QTime> parseTime(const std::optional<QString> &text);
-    // The first 10 characters; none when shorter.
-    static std::optional<QString> dateOnly(const std::optional<QString> &text);
-    // "HH:mm:00".
-    static QString fmtTime(QTime time);
 
     QString name() const { return m_name; }
     LoadTracker *loader() { return &m_loader; }
@@ -58,22 +44,22 @@ public:
     bool loaded() const { return m_loaded; }
     // Read and not being saved: the form's controls and its save follow this.
     bool editable() const { return m_loaded && !m_action.isBusy(); }
-    bool active() const { return m_active; }
+    bool active() const { return m_form.active; }
     void setActive(bool active);
     QString activeText() const;
-    QString retries() const { return m_retries; }
+    QString retries() const { return m_form.retries; }
     void setRetries(const QString &retries);
-    QString script() const { return m_script; }
+    QString script() const { return m_form.script; }
     void setScript(const QString &script);
-    QString dailyStartText() const { return timeText(m_dailyStart); }
-    QString dailyEndText() const { return timeText(m_dailyEnd); }
-    QString firstDateText() const { return m_firstDate.value.value_or(QStringLiteral("-----–--")); }
-    QString lastDateText() const { return m_lastDate.value.value_or(QStringLiteral("----------")); }
+    QString dailyStartText() const { return timeText(m_form.dailyStart); }
+    QString dailyEndText() const { return timeText(m_form.dailyEnd); }
+    QString firstDateText() const { return m_form.firstDate.value.value_or(QStringLiteral("-----–--")); }
+    QString lastDateText() const { return m_form.lastDate.value.value_or(QStringLiteral("----------")); }
     // Why the window or the period cannot be saved (an end before its start); empty when fine.
     QString rangeProblem() const;
 
     // The body "Salvar alterações" sends, in the backend's key order.
-    Json body() const;
+    Json body() const { return m_form.body(); }
 
     void entered() override { run(load()); }
     // After a failed read: read again.
@@ -88,7 +74,7 @@ signals:
     void formChanged();
 
 private:
-    static QString timeText(const Held<QTime> &held);
+    static QString timeText(const CampaignSettings::Held<QTime> &held);
     QCoro::Task<> load();
     void show(const Json &campaign);
     QCoro::Task<> askTime(bool start);
@@ -101,11 +87,5 @@ private:
     LoadTracker m_loader{QStringLiteral("Falha ao carregar: "), this};
     ActionRunner m_action{this};
     bool m_loaded = false;
-    bool m_active = true;
-    QString m_retries;
-    QString m_script;
-    Held<QTime> m_dailyStart;
-    Held<QTime> m_dailyEnd;
-    Held<QString> m_firstDate;
-    Held<QString> m_lastDate;
+    CampaignSettings m_form;
 };

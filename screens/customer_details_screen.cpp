@@ -1,17 +1,11 @@
 #include "customer_details_screen.h"
 
+#include "customer_rows.h"
 #include "notices.h"
 #include "screen_stack.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-bool shows(const std::optional<QString> &value)
-{
-    return value && !value->trimmed().isEmpty();
-}
-} // namespace
 
 CustomerDetailsScreen::CustomerDetailsScreen(CurrentCall call, AppConfig &config)
     : m_call(std::move(call)), m_config(config), m_scale(config.dashScale())
@@ -20,21 +14,7 @@ CustomerDetailsScreen::CustomerDetailsScreen(CurrentCall call, AppConfig &config
 
 QList<std::pair<QString, QString>> CustomerDetailsScreen::rows() const
 {
-    QList<std::pair<QString, QString>> rows;
-    std::optional<QString> name = m_call.contactName;
-    if (!name)
-        if (const Json *field = jsonPresent(m_call.fields, "Nome")) name = jsonText(*field);
-    if (shows(name)) rows.append({QStringLiteral("Nome"), *name});
-    if (shows(m_call.phone)) rows.append({QStringLiteral("Telefone"), *m_call.phone});
-    if (shows(m_call.callerId)) rows.append({QStringLiteral("Bina (Caller ID)"), *m_call.callerId});
-    if (shows(m_call.campaign)) rows.append({QStringLiteral("Campanha"), *m_call.campaign});
-    for (auto it = m_call.fields.begin(); it != m_call.fields.end(); ++it) {
-        if (it.key() == "Nome" || it.value().is_null()) continue;
-        const QString value = jsonText(it.value());
-        if (value.trimmed().isEmpty()) continue;
-        rows.append({QString::fromStdString(it.key()), value});
-    }
-    return rows;
+    return customerDetailRows(m_call);
 }
 
 QVariantList CustomerDetailsScreen::rowList() const

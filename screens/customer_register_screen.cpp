@@ -1,6 +1,9 @@
 #include "customer_register_screen.h"
 
 #include "api_exception.h"
+#include "crm_answers.h"
+#include "crm_client.h"
+#include "crm_match.h"
 #include "notices.h"
 #include "platform_actions.h"
 
@@ -14,18 +17,6 @@ QString digitsOf(const QString &text)
     for (const QChar c : text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
     return digits;
-}
-
-bool isTrue(const Json &object, const char *key)
-{
-    const Json *value = jsonMember(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-// A member's text form, or "?" when the answer gives none.
-QString errorOf(const Json &result)
-{
-    return jsonOptionalText(result, "error").value_or(QStringLiteral("?"));
 }
 
 const QString kModes[] = {QStringLiteral("cnpj"), QStringLiteral("email"), QStringLiteral("telefone")};
@@ -80,55 +71,34 @@ QVariantList CustomerRegisterScreen::shownMatches() const
 {
     QVariantList lines;
     for (const Json &match : m_matches.mid(0, kShownMatches)) {
-        const QString title =
-            jsonOptionalText(match, "razao_social")
-                .value_or(jsonOptionalText(match, "nome_fantasia").value_or(QStringLiteral("Empresa")));
-        QString subtitle =
-            jsonOptionalText(match, "cnpj_fmt").value_or(jsonOptionalText(match, "cnpj").value_or(QString()));
-        if (const auto where = jsonOptionalText(match, "onde")) subtitle += QStringLiteral("  ·  ") + *where;
-        lines.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}});
+        const CrmMatch line = CrmMatch::fromJson(match);
+        lines.append(
+            QVariantMap{{QStringLiteral("title"), line.title}, {QStringLiteral("subtitle"), line.subtitle}});
     }
     return lines;
 }
 
 std::optional<QString> CustomerRegisterScreen::f(const char *key) const
 {
-    if (!m_detail) return std::nullopt;
-    const std::optional<QString> text = jsonOptionalText(*m_detail, key);
-    if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    return text;
+    return m_detail ? m_detail->value(key) : std::nullopt;
 }
 
 QString CustomerRegisterScreen::companyTitle() const
 {
-    return f("razao_social").value_or(QStringLiteral("Empresa"));
+    return m_detail ? m_detail->title() : QStringLiteral("Empresa");
 }
 
 QString CustomerRegisterScreen::companySubtitle() const
 {
-    return f("nome_fantasia").value_or(QString());
+    return m_detail ? m_detail->subtitle() : QString();
 }
 
 QVariantList CustomerRegisterScreen::rows() const
 {
     if (!m_detail) return {};
-    const auto joined = [this](std::initializer_list<const char *> keys, const QString &separator) {
-        QStringList parts;
-        for (const char *key : keys)
-            if (const auto value = f(key)) parts.append(*value);
-        return parts.join(separator);
-    };
-    const QList<std::pair<QString, QString>> all{
-        {QStringLiteral("Situação"), f("situacao").value_or(QString())},
-        {QStringLiteral("Email"), f("email").value_or(QString())},
-        {QStringLiteral("Telefone"), f("telefone").value_or(QString())},
-        {QStringLiteral("Cidade/UF"), joined({"cidade", "uf"}, QStringLiteral(" / "))},
-        {QStringLiteral("Endereço"), joined({"logradouro", "numero", "bairro"}, QStringLiteral(", "))},
-        {QStringLiteral("CEP"), f("cep").value_or(QString())}};
     QVariantList shown;
-    for (const auto &[label, value] : all)
-        if (!value.isEmpty())
-            shown.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    for (const auto &[label, value] : m_detail->rows())
+        shown.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
     return shown;
 }
 
@@ -212,8 +182,7 @@ QCoro::Task<> CustomerRegisterScreen::search(QString text)
 void CustomerRegisterScreen::pickMatch(int index)
 {
     if (!isShown() || index < 0 || index >= std::min<qsizetype>(m_matches.size(), kShownMatches)) return;
-    const Json *cnpj = jsonMember(m_matches.at(index), "cnpj");
-    const QString digits = digitsOf(cnpj ? jsonText(*cnpj) : QString());
+    const QString digits = CrmMatch::fromJson(m_matches.at(index)).cnpjDigits;
     if (digits.isEmpty()) {
         notices().toast(QStringLiteral("Empresa sem CNPJ."));
         return;
@@ -256,17 +225,16 @@ QCoro::Task<> CustomerRegisterScreen::lookup(QString digits)
     m_clientName.reset();
     m_existing = false;
     emit clientChanged();
-    Json detail;
+    std::optional<CrmCompany> detail;
     try {
         const Json result = co_await m_api.crmCnpjDetalhe(m_agent, digits, m_campaign);
         if (!alive || seq != m_lookupSeq) co_return;
-        const Json *found = jsonMember(result, "detalhe");
-        if (!found || !found->is_object()) {
+        detail = CrmCompany::fromAnswer(result);
+        if (!detail) {
             setError(QStringLiteral("CNPJ não encontrado na Receita."));
             setBusy(false);
             co_return;
         }
-        detail = *found;
     } catch (const std::exception &e) {
         if (!alive || seq != m_lookupSeq) co_return;
         setError(prefixedFailure(e, QStringLiteral("Falha na consulta: ")));
@@ -285,18 +253,18 @@ QCoro::Task<> CustomerRegisterScreen::lookup(QString digits)
 QCoro::Task<> CustomerRegisterScreen::checkEmail(QString email, quint64 lookupSeq)
 {
     const auto alive = this->alive();
-    Json result;
+    CrmClient client;
     try {
-        result = co_await m_api.crmEmailCheck(m_agent, email, m_campaign);
+        client = CrmClient::fromEmailCheck(co_await m_api.crmEmailCheck(m_agent, email, m_campaign));
     } catch (const std::exception &) {
         co_return; // the card still offers the registration
     }
     // An answer for an earlier company must not attach its client to the one shown now.
-    if (!alive || lookupSeq != m_lookupSeq || !isTrue(result, "exists")) co_return;
-    m_clientId = jsonOptionalInteger(result, "clientid");
-    m_clientName = jsonOptionalText(result, "nome").value_or(QString());
+    if (!alive || lookupSeq != m_lookupSeq || client.kind != CrmClient::Kind::Existing) co_return;
+    m_clientId = client.id;
+    m_clientName = client.name;
     m_existing = true;
-    if (const auto admin = jsonOptionalText(result, "admin")) m_adminBase = *admin;
+    if (client.adminBase) m_adminBase = client.adminBase;
     emit clientChanged();
 }
 
@@ -316,9 +284,10 @@ QCoro::Task<> CustomerRegisterScreen::registerClient(QString digits, std::option
     const quint64 seq = m_lookupSeq;
     setBusy(true);
     setError({});
-    Json result;
+    CrmClient client;
     try {
-        result = co_await m_api.crmCadastrar(m_agent, digits, m_callId, m_campaign, email, phone);
+        client = CrmClient::fromRegistration(
+            co_await m_api.crmCadastrar(m_agent, digits, m_callId, m_campaign, email, phone));
     } catch (const std::exception &e) {
         if (!alive || seq != m_lookupSeq) co_return;
         setError(prefixedFailure(e, QStringLiteral("Falha ao cadastrar: ")));
@@ -327,30 +296,27 @@ QCoro::Task<> CustomerRegisterScreen::registerClient(QString digits, std::option
     }
     // A lookup started meanwhile shows another company now.
     if (!alive || seq != m_lookupSeq) co_return;
-    const Json *clientId = jsonPresent(result, "clientid");
-    if (isTrue(result, "ok") && clientId) {
-        m_clientId = parseInteger(jsonText(*clientId));
-        m_clientName = jsonOptionalText(result, "nome")
-                           .value_or(jsonOptionalText(result, "empresa").value_or(QString()));
-        if (const auto admin = jsonOptionalText(result, "admin")) m_adminBase = *admin;
+    if (client.kind == CrmClient::Kind::Registered) {
+        m_clientId = client.id;
+        m_clientName = client.name;
+        if (client.adminBase) m_adminBase = client.adminBase;
         emit clientChanged();
         setBusy(false);
-        const QString id = m_clientId ? QString::number(*m_clientId) : jsonText(*clientId);
-        notices().toast(QStringLiteral("Cliente #") + id +
+        notices().toast(QStringLiteral("Cliente #") + client.idText +
                         QStringLiteral(" cadastrado no WHMCS e vinculado à chamada."));
         co_return;
     }
-    if (isTrue(result, "exists")) {
-        m_clientId = jsonOptionalInteger(result, "clientid");
+    if (client.kind == CrmClient::Kind::Existing) {
+        m_clientId = client.id;
         m_existing = true;
-        if (const auto admin = jsonOptionalText(result, "admin")) m_adminBase = *admin;
+        if (client.adminBase) m_adminBase = client.adminBase;
         emit clientChanged();
         setBusy(false);
-        const QString id = m_clientId ? QString::number(*m_clientId) : QString();
-        notices().toast(QStringLiteral("Já existe cliente #") + id + QStringLiteral(" para este email."));
+        notices().toast(QStringLiteral("Já existe cliente #") + client.idText +
+                        QStringLiteral(" para este email."));
         co_return;
     }
-    setError(QStringLiteral("Falha ao cadastrar: ") + errorOf(result));
+    setError(QStringLiteral("Falha ao cadastrar: ") + client.failure);
     setBusy(false);
 }
 
@@ -404,10 +370,10 @@ QCoro::Task<> CustomerRegisterScreen::sendEmail()
     }
     if (!alive) co_return;
     setBusy(false);
-    if (isTrue(result, "ok"))
+    if (crmOk(result))
         notices().toast(QStringLiteral("Email \"") + name + QStringLiteral("\" enviado ao cliente."));
     else
-        notices().toast(QStringLiteral("Falha ao enviar: ") + errorOf(result));
+        notices().toast(QStringLiteral("Falha ao enviar: ") + crmError(result));
 }
 
 void CustomerRegisterScreen::abrirWhmcs()

@@ -3,6 +3,7 @@
 // sent e-mail templates.
 #pragma once
 
+#include "crm_company.h"
 #include "json_text.h"
 #include "norvi_api.h"
 #include "screen.h"
@@ -64,7 +65,7 @@ public:
     // Told beside the field when the check digits do not add up; the lookup still runs.
     QString cnpjWarning() const { return m_cnpjWarning; }
 
-    const std::optional<Json> &detail() const { return m_detail; }
+    const std::optional<CrmCompany> &detail() const { return m_detail; }
     bool hasDetail() const { return m_detail.has_value(); }
     // The detail's value as text when present, not null and not blank; none otherwise.
     std::optional<QString> f(const char *key) const;
@@ -134,7 +135,7 @@ private:
     bool m_busy = false;
     QString m_error;
     QString m_cnpjWarning;
-    std::optional<Json> m_detail;
+    std::optional<CrmCompany> m_detail;
     QString m_detailCnpj; // the digits the shown detail was found for
     std::optional<qint64> m_clientId;
     std::optional<QString> m_clientName;

@@ -2,6 +2,7 @@
 // from the agent report every 45 s. A failed read keeps the last figures.
 #pragma once
 
+#include "day_totals.h"
 #include "json_text.h"
 #include "norvi_api.h"
 
@@ -31,9 +32,9 @@ public:
     // One read of the report.
     QCoro::Task<> load();
 
-    QString connected() const; // "hh:mm:ss", or "--:--:--" before any figure
-    QString answered() const;  // a count, "0" before any figure
-    QString total() const;
+    QString connected() const { return m_totals.connected; } // "hh:mm:ss", or "--:--:--" before any figure
+    QString answered() const { return m_totals.answered; }   // a count, "0" before any figure
+    QString total() const { return m_totals.total; }
     const std::optional<Json> &report() const { return m_report; }
 
 signals:
@@ -44,4 +45,5 @@ private:
     const QString m_agent;
     Screen &m_console;
     std::optional<Json> m_report;
+    DayTotals m_totals;
 };

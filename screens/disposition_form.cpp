@@ -1,5 +1,6 @@
 #include "disposition_form.h"
 
+#include "form_values.h"
 #include "notices.h"
 #include "screen.h"
 
@@ -46,14 +47,7 @@ QCoro::Task<> DispositionForm::loadFor(CurrentCall call)
     try {
         const QList<FormField> fields = co_await m_api.getFormFields(call.formIds.first());
         if (!alive || generation != m_generation) co_return;
-        QMap<qint64, QString> values;
-        for (const FormField &field : fields) {
-            const QString value = m_defaults.value(field.id);
-            if (value.isEmpty()) continue;
-            if (field.type == QStringLiteral("LIST") && !field.options.contains(value)) continue;
-            values[field.id] = value;
-        }
-        m_fields.reset(fields, values);
+        m_fields.reset(fields, formDefaultsFor(fields, m_defaults));
         m_loading = false;
         emit changed();
         co_await restoreDraft(*call.callId);
@@ -160,11 +154,6 @@ QCoro::Task<> DispositionForm::restoreDraft(qint64 callId)
     const quint64 generation = m_generation;
     const QMap<qint64, QString> draft = co_await m_drafts.read(callId);
     if (!alive || generation != m_generation) co_return;
-    for (const FormField &field : m_fields.fields()) {
-        if (!draft.contains(field.id)) continue;
-        const QString text = draft.value(field.id);
-        if (field.type == QStringLiteral("LIST") && !text.isEmpty() && !field.options.contains(text))
-            continue;
-        m_fields.setValue(field.id, text);
-    }
+    for (const auto &[id, text] : formDraftFor(m_fields.fields(), draft))
+        m_fields.setValue(id, text);
 }

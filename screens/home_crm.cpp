@@ -1,5 +1,6 @@
 // The console's way into the customer registration.
 #include "customer_register_screen.h"
+#include "customer_rows.h"
 #include "home_screen.h"
 #include "screen_stack.h"
 
@@ -16,9 +17,7 @@ QCoro::Task<> HomeScreen::customerRegister()
     const std::optional<CurrentCall> &call = currentCall();
     const std::optional<qint64> callId = call ? call->callId : std::nullopt;
     const std::optional<QString> phone = call ? call->phone : std::nullopt;
-    std::optional<QString> cnpj;
-    if (call)
-        if (const Json *value = jsonPresent(call->fields, "CNPJ")) cnpj = jsonText(*value);
+    const std::optional<QString> cnpj = call ? callField(*call, "CNPJ") : std::nullopt;
     const std::optional<qint64> campaign = campaignChoiceId(*choice);
     co_await openSide(new CustomerRegisterScreen(m_api, m_agent, callId, cnpj, phone, campaign));
 }

@@ -9,28 +9,6 @@ RamalDidScreen::RamalDidScreen(NorviApi &api, QString extension)
     connect(&m_loader, &LoadTracker::refreshRequested, this, [this] { run(load()); });
 }
 
-bool RamalDidScreen::inboundPresent(const Json &setting)
-{
-    const Json *inbound = jsonPresent(setting, "inbound");
-    if (!inbound) return false;
-    // A backend that writes false or 0 means "no route"; only a real value counts.
-    if (inbound->is_boolean()) return inbound->get<bool>();
-    if (inbound->is_number()) return inbound->get<double>() != 0.0;
-    if (inbound->is_string()) {
-        const QString text = jsonText(*inbound).trimmed().toLower();
-        return !text.isEmpty() && text != QStringLiteral("0") && text != QStringLiteral("false");
-    }
-    if (inbound->is_object() || inbound->is_array()) return !inbound->empty();
-    return false;
-}
-
-QString RamalDidScreen::didOf(const Json &setting)
-{
-    if (const Json *outbound = jsonPresent(setting, "outboundcid")) return jsonText(*outbound);
-    if (const Json *did = jsonPresent(setting, "did")) return jsonText(*did);
-    return {};
-}
-
 QString RamalDidScreen::statusLine() const
 {
     if (!m_currentDid) return QStringLiteral("Sem DID configurado");
@@ -59,10 +37,10 @@ QCoro::Task<> RamalDidScreen::load()
 
 void RamalDidScreen::show(const Json &setting)
 {
-    const QString did = didOf(setting);
-    m_currentDid = did.isEmpty() ? std::nullopt : std::optional<QString>(did);
-    m_inboundOk = inboundPresent(setting);
-    setNumber(did);
+    const DidSetting read = DidSetting::fromJson(setting);
+    m_currentDid = read.did;
+    m_inboundOk = read.inbound;
+    setNumber(read.did.value_or(QString()));
     emit settingChanged();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "action_runner.h"
+#include "did_setting.h"
 #include "load_tracker.h"
 #include "norvi_api.h"
 #include "screen.h"
@@ -26,12 +27,6 @@ class RamalDidScreen : public Screen
 public:
     RamalDidScreen(NorviApi &api, QString extension);
     QString page() const override { return QStringLiteral("RamalDidPage"); }
-
-    // Whether the setting's "inbound" member says an inbound route exists: a true value, a
-    // non-zero number, a text other than "", "0" or "false", a non-empty object or array.
-    static bool inboundPresent(const Json &setting);
-    // "outboundcid", else "did", as text; empty when neither is set.
-    static QString didOf(const Json &setting);
 
     QString extension() const { return m_extension; }
     LoadTracker *loader() { return &m_loader; }

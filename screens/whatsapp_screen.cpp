@@ -5,35 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The campaign as the lists are requested for it: none below 1.
-std::optional<qint64> requestedCampaign(std::optional<qint64> campaign)
-{
-    if (!campaign || *campaign < 1) return std::nullopt;
-    return campaign;
-}
-
-template <typename Record> QList<Record> cachedList(const Json &cache, const char *key)
-{
-    QList<Record> records;
-    const Json *list = jsonPresent(cache, key);
-    if (!list || !list->is_array()) return records;
-    for (const Json &item : *list)
-        if (item.is_object()) records.append(Record::fromJson(item));
-    return records;
-}
-
-template <typename Record> Json jsonList(const QList<Record> &records)
-{
-    Json list = Json::array();
-    for (const Record &record : records)
-        list.push_back(record.toJson());
-    return list;
-}
-
-} // namespace
-
 WhatsappScreen::WhatsappScreen(NorviApi &api, AppConfig &config, std::optional<QString> phone,
                                std::optional<QString> contactName, std::optional<qint64> campaignId)
     : m_api(api), m_config(config), m_contactName(std::move(contactName)), m_campaignId(campaignId),
@@ -142,28 +113,6 @@ void WhatsappScreen::applyData(QList<WaInbox> inboxes, QList<WaCanned> canned, Q
     emit selectionChanged();
 }
 
-std::optional<Json> WhatsappScreen::cachedForCampaign(const Json &cache) const
-{
-    // Lists kept for another campaign (or by a version that did not say which) are not offered here.
-    const Json *owner = jsonMember(cache, "campaign_id");
-    if (!owner) return std::nullopt;
-    const std::optional<qint64> mine = requestedCampaign(m_campaignId);
-    const bool same = owner->is_null() ? !mine : mine && parseInteger(jsonText(*owner)) == mine;
-    if (!same) return std::nullopt;
-    return cache;
-}
-
-Json WhatsappScreen::cacheObject() const
-{
-    const std::optional<qint64> campaign = requestedCampaign(m_campaignId);
-    Json cache = Json::object();
-    cache["campaign_id"] = campaign ? Json(*campaign) : Json(nullptr);
-    cache["inboxes"] = jsonList(m_inboxes);
-    cache["canned"] = jsonList(m_canned);
-    cache["macros"] = jsonList(m_macros);
-    return cache;
-}
-
 QCoro::Task<> WhatsappScreen::load()
 {
     const auto alive = this->alive();
@@ -174,15 +123,14 @@ QCoro::Task<> WhatsappScreen::load()
         // an unreadable cache is no cache
     }
     if (!alive) co_return;
-    if (cache) cache = cachedForCampaign(*cache);
-    if (cache) {
-        applyData(cachedList<WaInbox>(*cache, "inboxes"), cachedList<WaCanned>(*cache, "canned"),
-                  cachedList<IdName>(*cache, "macros"));
+    // Lists kept for another campaign (or by a version that did not say which) are not offered here.
+    if (std::optional<WaCache> kept = cache ? WaCache::forCampaign(*cache, m_campaignId) : std::nullopt) {
+        applyData(std::move(kept->inboxes), std::move(kept->canned), std::move(kept->macros));
         m_loading = false;
         emit listsChanged();
     }
 
-    const std::optional<qint64> campaign = requestedCampaign(m_campaignId);
+    const std::optional<qint64> campaign = WaCache::requestedCampaign(m_campaignId);
     bool fetched = false;
     try {
         QList<WaInbox> inboxes = co_await m_api.getWaInboxes(campaign);
@@ -206,7 +154,7 @@ QCoro::Task<> WhatsappScreen::load()
         m_stale = false;
         emit listsChanged();
         fetched = true;
-        const Json fresh = cacheObject();
+        const Json fresh = WaCache{campaign, m_inboxes, m_canned, m_macros}.toJson();
         co_await m_config.saveWaCache(fresh);
     } catch (const std::exception &e) {
         if (!alive) co_return;

@@ -8,6 +8,7 @@
 #include "models.h"
 #include "norvi_api.h"
 #include "screen.h"
+#include "wa_cache.h"
 #include "wa_records.h"
 
 #include <QVariantList>
@@ -88,9 +89,6 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> useCanned(QString content, QString label);
     QCoro::Task<> sendMessage(qint64 inbox, std::optional<qint64> macro, QString message, QString phone);
-    // The cache as kept for this campaign; none when it belongs to another or to none.
-    std::optional<Json> cachedForCampaign(const Json &cache) const;
-    Json cacheObject() const;
 
     NorviApi &m_api;
     AppConfig &m_config;

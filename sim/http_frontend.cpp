@@ -1,38 +1,18 @@
 #include "http_frontend.h"
 
-#include "api_key_text.h"
 #include "recordings.h"
 
 #include <QMetaObject>
-#include <QUrl>
 #include <future>
 #include <httplib.h>
 
-namespace {
-
-const QString apiPrefix = QStringLiteral("/norvi-api");
-const QString controlPrefix = QStringLiteral("/control");
-// The player fetches recordings by address alone, so their key comes in the query.
-const QString recordingPath = QStringLiteral("/cchistory/recording");
-// The CRM's admin pages, which the console opens in the browser.
-const QString crmAdminPrefix = QStringLiteral("/whmcs/");
-
-// The body for the log, with passwords hidden.
-Json loggedBody(const QByteArray &body)
-{
-    if (body.isEmpty()) return nullptr;
-    Json json = parseJsonBytes(body);
-    if (json.is_discarded()) return QString::fromUtf8(body).toStdString();
-    if (json.is_object() && json.contains("password")) json["password"] = "(oculta)";
-    return json;
-}
-
-} // namespace
-
 HttpFrontend::HttpFrontend(QObject *mainContext, QString apiKey, RequestLog &log, BackendFaults &faults,
                            const RestRouter &api, const RestRouter &control)
-    : m_context(mainContext), m_apiKey(std::move(apiKey)), m_log(log), m_faults(faults), m_api(api),
-      m_control(control), m_server(std::make_unique<httplib::Server>())
+    : m_context(mainContext), m_desk(std::move(apiKey), log, faults, api, control,
+                                     [this](const RestRouter &router, const RestRequest &request) {
+                                         return onMain(router, request);
+                                     }),
+      m_server(std::make_unique<httplib::Server>())
 {
     // Kept-alive connections of the console hold a thread each; slow answers must not starve the rest.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
@@ -77,59 +57,13 @@ std::optional<RestAnswer> HttpFrontend::onMain(const RestRouter &router, const R
     return answer.get();
 }
 
-RestAnswer HttpFrontend::serveApi(const RestRequest &request, const QByteArray &key)
-{
-    const std::optional<BackendFault> fault = m_faults.take(request.path);
-    if (fault && fault->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-    if (request.path != QStringLiteral("/health") && key != m_apiKey.toUtf8())
-        return RestAnswer::error(401, QStringLiteral("Chave de API invalida."));
-    if (fault && fault->errorStatus > 0)
-        return RestAnswer::error(fault->errorStatus, fault->errorMessage.isEmpty()
-                                                         ? QStringLiteral("Falha simulada do backend.")
-                                                         : fault->errorMessage);
-    return onMain(m_api, request).value_or(RestAnswer::error(503, QStringLiteral("Simulador encerrando.")));
-}
-
 void HttpFrontend::handle(const httplib::Request &req, httplib::Response &res)
 {
-    const QString target = QString::fromStdString(req.target);
-    const qsizetype q = target.indexOf(u'?');
-    const QString path = q < 0 ? target : target.left(q);
-
-    RestRequest request;
-    request.method = QString::fromStdString(req.method);
-    request.body = QByteArray::fromStdString(req.body);
-    request.host = QString::fromStdString(req.get_header_value("Host"));
-    for (const auto &[name, value] : req.params)
-        if (!request.query.contains(QString::fromStdString(name)))
-            request.query.insert(QString::fromStdString(name), QString::fromStdString(value));
-
-    RestAnswer answer;
-    if (path == apiPrefix || path.startsWith(apiPrefix + u'/')) {
-        request.path = path.mid(apiPrefix.size());
-        QByteArray key = QByteArray::fromStdString(req.get_header_value("X-API-Key"));
-        if (request.path == recordingPath && !req.has_header("X-API-Key"))
-            key = request.query.value(QStringLiteral("apikey")).toUtf8();
-        // Kept without the key: the log is read by tests and demos.
-        m_log.append({{"channel", "rest"},
-                      {"method", req.method},
-                      {"target", withoutApiKey(target.mid(apiPrefix.size())).toStdString()},
-                      {"path", request.path.toStdString()},
-                      {"key_sent", req.has_header("X-API-Key")},
-                      {"key_ok", key == m_apiKey.toUtf8()},
-                      {"content_type", req.get_header_value("Content-Type")},
-                      {"body", loggedBody(request.body)}});
-        answer = serveApi(request, key);
-    } else if (path.startsWith(controlPrefix + u'/')) {
-        request.path = path.mid(controlPrefix.size());
-        answer = onMain(m_control, request).value_or(RestAnswer::error(503, QStringLiteral("encerrando")));
-    } else if (path.startsWith(crmAdminPrefix)) {
-        request.path = path;
-        answer = onMain(m_api, request).value_or(RestAnswer::error(503, QStringLiteral("encerrando")));
-    } else {
-        answer = RestAnswer::error(
-            404, QStringLiteral("Use /norvi-api para o backend e /control para o controle."));
-    }
+    const RestAnswer answer = m_desk.answer({req.method,
+                                             req.target,
+                                             {req.headers.begin(), req.headers.end()},
+                                             {req.params.begin(), req.params.end()},
+                                             req.body});
     for (int waited = 0; waited < answer.delayMs && !m_stopping; waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (answer.recording) {

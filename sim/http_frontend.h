@@ -1,9 +1,11 @@
 // The HTTP side of the simulator: the REST API under /norvi-api (API key checked, faults
-// injected, every request logged) and the control endpoint under /control. cpp-httplib serves
-// on its own threads; every handler is run on the main thread, where the call center lives.
+// injected, every request logged) and the control endpoint under /control, as FrontDesk answers
+// them. cpp-httplib serves on its own threads; every handler is run on the main thread, where the
+// call center lives.
 #pragma once
 
 #include "backend_faults.h"
+#include "front_desk.h"
 #include "request_log.h"
 #include "rest_router.h"
 
@@ -30,15 +32,10 @@ public:
 
 private:
     void handle(const httplib::Request &req, httplib::Response &res);
-    RestAnswer serveApi(const RestRequest &request, const QByteArray &key);
     std::optional<RestAnswer> onMain(const RestRouter &router, const RestRequest &request);
 
     QObject *m_context;
-    QString m_apiKey;
-    RequestLog &m_log;
-    BackendFaults &m_faults;
-    const RestRouter &m_api;
-    const RestRouter &m_control;
+    FrontDesk m_desk;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<std::thread> m_thread;
     std::atomic_bool m_stopping = false;

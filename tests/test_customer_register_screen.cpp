@@ -586,6 +586,10 @@ private slots:
             << "Falha ao cadastrar: Email invalido no WHMCS."
             << ""
             << "";
+        QTest::newRow("refused with a blank reason") << result({{"ok", false}, {"error", " "}}) << ""
+                                                     << "Falha ao cadastrar: ?"
+                                                     << ""
+                                                     << "";
         QTest::newRow("refused by the backend") << refused("Sem permissao.") << ""
                                                 << "Falha ao cadastrar: Sem permissao."
                                                 << ""

@@ -9,6 +9,13 @@ Json parse(const char *text)
 {
     return Json::parse(text);
 }
+
+// `depth` arrays, or objects under "a", one inside the other around a 1.
+QByteArray nested(int depth, bool objects)
+{
+    const QByteArray open = objects ? QByteArray(R"({"a":)") : QByteArray("[");
+    return open.repeated(depth) + '1' + QByteArray(objects ? "}" : "]").repeated(depth);
+}
 } // namespace
 
 class TestModels : public QObject
@@ -34,6 +41,41 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, text);
         QCOMPARE(jsonText(Json::parse(json.toStdString())), text);
+    }
+
+    // Copying, printing or freeing a parsed document recurses once per level: a deep one would
+    // overflow the stack, so it is refused before it is parsed.
+    void nestingDepthLimit_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("depth"); // the levels a parse gives; 0: refused
+        for (const bool objects : {false, true}) {
+            const char *kind = objects ? "objects" : "arrays";
+            QTest::addRow("%s, 64 levels", kind) << nested(kMaxJsonDepth, objects) << kMaxJsonDepth;
+            QTest::addRow("%s, 65 levels", kind) << nested(kMaxJsonDepth + 1, objects) << 0;
+            QTest::addRow("%s, 100000 levels", kind) << nested(100000, objects) << 0;
+        }
+        QTest::newRow("100000 levels in an error member")
+            << (R"({"error":)" + nested(100000, false) + "}") << 0;
+        QTest::newRow("unclosed, 100000 levels") << QByteArray("[").repeated(100000) << 0;
+        QTest::newRow("brackets inside strings do not count")
+            << ("{\"a\":\"" + QByteArray("[{").repeated(100000) + "\\\"]\"}") << 1;
+        QTest::newRow("closed levels do not add up")
+            << ('[' + QByteArrayList(1000, "[[]]").join(',') + ']') << 3;
+    }
+    void nestingDepthLimit()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, depth);
+        for (const Json &parsed : {parseJsonBytes(json), parseJsonText(QString::fromUtf8(json))}) {
+            QCOMPARE(parsed.is_discarded(), depth == 0);
+            int levels = 0; // along the first elements
+            for (const Json *level = &parsed; level->is_structured(); level = &level->front()) {
+                ++levels;
+                if (level->empty()) break;
+            }
+            QCOMPARE(levels, depth);
+        }
     }
 
     void integerParsing_data()
