@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Observed : uint64_t { TimePos = 1, Duration, Pause, EofReached };
+enum Observed : uint64_t { TimePos = 1, Duration, Pause, EofReached, CurrentAudioOutput };
 
 // Only what the sheet reports, and no way for the library to print, read files or run scripts.
 void configure(const MpvLibrary &lib, mpv_handle *mpv)
@@ -33,6 +33,9 @@ void configure(const MpvLibrary &lib, mpv_handle *mpv)
         {"idle", "yes"},
         {"keep-open", "yes"},
         {"hr-seek", "yes"},
+        // Without a sound device the recording still loads and runs silent: its controls, length
+        // and transcription stay at hand.
+        {"audio-fallback-to-null", "yes"},
         // The feed holds what is read ahead; a far seek asks the server for that part alone.
         {"cache", "no"},
         {"demuxer-max-bytes", "2MiB"},
@@ -116,6 +119,7 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     m_lib->observeProperty(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
     m_lib->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     m_lib->observeProperty(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_lib->observeProperty(mpv, CurrentAudioOutput, "current-ao", MPV_FORMAT_STRING);
     m_mpv = mpv;
     m_lib->setWakeupCallback(m_mpv, wakeUp, this);
 }
@@ -248,6 +252,15 @@ void MpvPlayer::handle(const mpv_event &event)
             m_atEnd = has && *static_cast<int *>(property->data);
             updatePlaying();
             break;
+        case CurrentAudioOutput: {
+            // The silent output that was not asked for: no device could be opened.
+            const char *output = has ? *static_cast<char **>(property->data) : nullptr;
+            const bool silent =
+                output && qstrcmp(output, "null") == 0 && audioOutput() != QStringLiteral("null");
+            if (silent && !m_silent) emit noAudioOutput();
+            m_silent = silent;
+            break;
+        }
         }
         break;
     }

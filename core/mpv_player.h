@@ -52,6 +52,8 @@ signals:
     void durationChanged(qint64 ms);
     void playingChanged(bool playing);
     void errorOccurred(const QString &text);
+    // No sound device could be opened: the recording plays on without sound.
+    void noAudioOutput();
     // Opening ended, loaded or not (internal to open()).
     void openSettled();
 
@@ -72,6 +74,7 @@ private:
     bool m_paused = false;
     bool m_atEnd = false;
     bool m_playing = false;
+    bool m_silent = false;
     qint64 m_lastPosition = -1;
 };
 

@@ -10,7 +10,9 @@ AgentFollowing::AgentFollowing(AppConfig &config, NorviApi &api, QString agent, 
     : QObject(&console), m_config(config), m_api(api), m_agent(std::move(agent)), m_panel(panel),
       m_console(console)
 {
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { m_console.run(refreshCall()); });
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_callReads.isLoading()) m_console.run(refreshCall());
+    });
 }
 
 AgentFollowing::~AgentFollowing()
@@ -68,14 +70,14 @@ void AgentFollowing::startPolling()
 
 QCoro::Task<> AgentFollowing::refreshCall()
 {
-    const auto alive = m_console.alive();
-    try {
-        const CurrentCall answer = co_await m_api.getCurrentCall(m_agent);
-        if (!alive) co_return;
-        emit callRead(answer.hasCall ? std::optional<CurrentCall>(answer) : std::nullopt);
-    } catch (const std::exception &) {
-        // the next poll or the next call tries again
-    }
+    // A failure is not shown: the next poll or the next call tries again. The console is kept in
+    // memory while this runs, so it can be asked whether it is still on show.
+    co_await m_callReads.load([this] { return m_api.getCurrentCall(m_agent); },
+                              [this](CurrentCall answer) {
+                                  if (!m_console.isShown()) return;
+                                  emit callRead(answer.hasCall ? std::optional<CurrentCall>(answer)
+                                                               : std::nullopt);
+                              });
 }
 
 void AgentFollowing::onEccpStatus(const EccpAgentStatus &status)

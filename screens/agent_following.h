@@ -5,6 +5,7 @@
 
 #include "app_config.h"
 #include "eccp_client.h"
+#include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
 
@@ -41,7 +42,8 @@ public:
 
     // Connects to ECCP, or starts polling when it cannot.
     QCoro::Task<> start();
-    // One read of the agent's current call, reported through callRead.
+    // One read of the agent's current call, reported through callRead unless a newer read started
+    // meanwhile: an answer overtaken on a slow backend never puts back a call a newer one cleared.
     QCoro::Task<> refreshCall();
     void onEccpStatus(const EccpAgentStatus &status);
     // From now on statuses are ignored (the console is on its way out).
@@ -80,6 +82,8 @@ private:
 
     QPointer<EccpClient> m_eccp;
     QTimer m_pollTimer;
+    // The reads of the call: the newest wins, and a poll that finds one running skips its turn.
+    LoadTracker m_callReads{QString(), this};
     bool m_realtime = false;
     bool m_paused = false;
     bool m_stopped = false;

@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -185,6 +186,26 @@ private slots:
         QVERIFY(!log.empty());
         for (const Json &entry : log)
             QVERIFY(!QString::fromStdString(entry.dump()).contains(key));
+    }
+
+    // With no sound device the recording still opens, silent: its controls and length stay, and a
+    // line says what to do.
+    void noSoundDeviceKeepsTheControls()
+    {
+        MpvPlayer::audioOutput() = QStringLiteral("pulse");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pulse-socket"); // a sound server nobody runs
+        const auto restore = qScopeGuard([] {
+            MpvPlayer::audioOutput() = QStringLiteral("null");
+            qunsetenv("PULSE_SERVER");
+        });
+        AudioPlayerSheet sheet(QStringLiteral("sem som"));
+        sheet.start(recording(callOf(96)));
+        QVERIFY(waitUntil([&] { return sheet.hasDuration() || !sheet.error().isEmpty(); }));
+        QCOMPARE(sheet.error(), QString());
+        QVERIFY(sheet.ready());
+        QVERIFY(waitUntil([&] { return !sheet.notice().isEmpty(); }));
+        QVERIFY2(sheet.notice().startsWith(QStringLiteral("Nenhuma saída de áudio disponível")),
+                 qPrintable(sheet.notice()));
     }
 
     void slowRecordingIsGivenUp()

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -271,6 +272,30 @@ private slots:
         c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
         QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
         QVERIFY(c.home->form()->shown());
+    }
+
+    // A read answered late (a slow backend) never puts back a call that a newer read cleared, and
+    // a poll that finds a read running does not send another.
+    void olderCallReadNeverWins()
+    {
+        HomeConsole c(QStringLiteral("127.0.0.1"));
+        std::atomic<int> served{0};
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", [&served](const RecordedRequest &) {
+            ScriptedAnswer answer = ScriptedAnswer::json(++served == 1 ? call(82) : noCall());
+            answer.held = served == 1; // the call still up when it was read
+            return answer;
+        });
+        c.open();
+        QVERIFY(waitUntil([&] { return served == 1; }));
+        QTest::qWait(200); // five polls' time
+        QCOMPARE(served.load(), 1);
+
+        c.home->run(c.home->following()->refreshCall()); // a newer read: the call has ended
+        QVERIFY(waitUntil([&] { return served >= 2; }));
+        c.backend.releaseHeld();
+        QTest::qWait(300); // the older answer, with the call, arrives meanwhile
+        QVERIFY(!c.home->hasCall());
+        QVERIFY(served >= 3); // and polling went on
     }
 
     void callPanelRows()

@@ -25,6 +25,12 @@ AudioPlayerSheet::AudioPlayerSheet(QString title, QObject *parent)
         if (playing) m_ready = true;
         emit changed();
     }));
+    m_feeds.append(connect(m_player, &MpvPlayer::noAudioOutput, this, [this] {
+        m_notice = QStringLiteral(
+            "Nenhuma saída de áudio disponível: conecte um fone ou alto-falante (ou confira o "
+            "som do computador) e abra a gravação de novo. A transcrição funciona mesmo assim.");
+        emit changed();
+    }));
     m_feeds.append(connect(m_player, &MpvPlayer::errorOccurred, this, [this](const QString &text) {
         m_error = withoutApiKey(text);
         emit changed();

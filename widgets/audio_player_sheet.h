@@ -17,6 +17,7 @@ class AudioPlayerSheet : public QObject
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool hasDuration READ hasDuration NOTIFY changed)
     Q_PROPERTY(double sliderMax READ sliderMax NOTIFY changed)
@@ -41,6 +42,8 @@ public:
     QString title() const { return m_title; }
     bool ready() const { return m_ready; }
     QString error() const { return m_error; }
+    // What the agent should know while the controls stay (no sound device); empty otherwise.
+    QString notice() const { return m_notice; }
     bool playing() const { return m_playing; }
     bool hasDuration() const { return m_durationMs > 0; }
     qint64 positionMs() const { return m_positionMs; }
@@ -78,6 +81,7 @@ private:
     bool m_playing = false;
     bool m_ready = false;
     QString m_error;
+    QString m_notice;
     std::optional<double> m_dragValue;
     bool m_closed = false;
     bool m_opening = false;

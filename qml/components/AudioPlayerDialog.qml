@@ -30,6 +30,19 @@ BottomSheet {
             }
         }
 
+        PlainLabel {
+            objectName: "playerNotice"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            visible: text !== ""
+            text: sheet.player ? sheet.player.notice : ""
+            wrapMode: Text.Wrap
+            color: Theme.onSurfaceVariant
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+
         ErrorText {
             objectName: "playerError"
             Layout.fillWidth: true
