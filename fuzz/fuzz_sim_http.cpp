@@ -127,14 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.generator = false;
     CallCenter center(options);
     RestRouter api;
-    addSignInRoutes(api, center);
-    addLiveRoutes(api, center);
-    addCampaignRoutes(api, center);
-    addFollowUpRoutes(api, center);
-    addAdminRoutes(api, center);
-    addHistoryRoutes(api, center);
-    addWhatsappRoutes(api, center);
-    addCrmRoutes(api, center);
+    addBackendRoutes(api, center);
     const RestRouter control; // the control endpoint drives the engine, which is not here
     RequestLog log;
     BackendFaults faults;

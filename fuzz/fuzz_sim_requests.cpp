@@ -57,14 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.generator = false;
     CallCenter center(options);
     RestRouter router;
-    addSignInRoutes(router, center);
-    addLiveRoutes(router, center);
-    addCampaignRoutes(router, center);
-    addFollowUpRoutes(router, center);
-    addAdminRoutes(router, center);
-    addHistoryRoutes(router, center);
-    addWhatsappRoutes(router, center);
-    addCrmRoutes(router, center);
+    addBackendRoutes(router, center);
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const QByteArray &one : bytes.split('\0').mid(0, 16)) {

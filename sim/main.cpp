@@ -60,14 +60,7 @@ int main(int argc, char *argv[])
     }
 
     RestRouter api;
-    addSignInRoutes(api, center);
-    addLiveRoutes(api, center);
-    addCampaignRoutes(api, center);
-    addFollowUpRoutes(api, center);
-    addAdminRoutes(api, center);
-    addHistoryRoutes(api, center);
-    addWhatsappRoutes(api, center);
-    addCrmRoutes(api, center);
+    addBackendRoutes(api, center);
     RestRouter control;
     addControlRoutes(control, center, engine, log, faults);
     addCollectionControlRoutes(control, center.collections());

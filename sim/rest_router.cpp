@@ -1,6 +1,7 @@
 #include "rest_router.h"
 
 #include "call_center.h"
+#include "rest_routes.h"
 
 #include <QUrl>
 
@@ -46,4 +47,16 @@ RestAnswer RestRouter::dispatch(RestRequest request) const
     return RestAnswer::error(
         pathKnown ? 405 : 404,
         QStringLiteral("Operacao desconhecida: %1 %2").arg(request.method, request.path));
+}
+
+void addBackendRoutes(RestRouter &router, CallCenter &center)
+{
+    addSignInRoutes(router, center);
+    addLiveRoutes(router, center);
+    addCampaignRoutes(router, center);
+    addFollowUpRoutes(router, center);
+    addAdminRoutes(router, center);
+    addHistoryRoutes(router, center);
+    addWhatsappRoutes(router, center);
+    addCrmRoutes(router, center);
 }

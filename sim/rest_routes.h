@@ -16,5 +16,8 @@ void addWhatsappRoutes(RestRouter &router, CallCenter &center);
 // GET and POST /crm (company lookups, CRM clients, e-mail templates) and the CRM's admin page.
 void addCrmRoutes(RestRouter &router, CallCenter &center);
 
+// Every area above on one router: the backend the console talks to.
+void addBackendRoutes(RestRouter &router, CallCenter &center);
+
 // Reads "agent"-style members that the console may send as text or number.
 QString memberText(const Json &object, const char *key);
