@@ -25,6 +25,16 @@ QStringList DesktopSession::missingTools()
     return missing;
 }
 
+bool DesktopSession::displayAnswers() const
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    return probe.waitForFinished(3000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 bool DesktopSession::startDisplay()
 {
     // The first display number whose socket and lock are both free.
@@ -38,8 +48,9 @@ bool DesktopSession::startDisplay()
                       QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_xvfb.waitForStarted(3000)) return false;
         const QDeadlineTimer deadline(5000);
+        // Ready once a client gets an answer from it: the socket alone shows up before that.
         while (!deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) return true;
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && displayAnswers()) return true;
             QTest::qWait(50);
         }
         m_xvfb.kill();

@@ -50,6 +50,9 @@ public:
                                      const QString &eccpPassword, const QString &sessionJson);
 
 private:
+    // Whether the X server on m_display answers a client.
+    bool displayAnswers() const;
+
     QProcessEnvironment environment() const;
     QString xdotool(const QStringList &args);
 
