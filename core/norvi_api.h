@@ -71,7 +71,7 @@ public:
     // 0), whose body the caller reads as it arrives. Redirects stay within the backend's origin.
     std::unique_ptr<GuardedReply> openStream(const QString &path, qint64 from);
 
-    // The decoded object of a successful answer; ApiException otherwise.
+    // The decoded object of a successful answer; ApiException otherwise (DecodeError when nested too deep).
     static Json decode(const HttpAnswer &answer);
     // The body as text by the charset of its Content-Type; `ok` is false when it does not decode.
     static QString bodyText(const HttpAnswer &answer, bool *ok);

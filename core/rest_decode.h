@@ -9,7 +9,8 @@
 
 // The body as text by the charset of its Content-Type; `ok` is false when it does not decode.
 QString restBodyText(const HttpAnswer &answer, bool *ok);
-// The decoded object of a successful answer; ApiException otherwise.
+// The decoded object of a successful answer; ApiException otherwise, DecodeError for a body nested
+// deeper than kMaxJsonDepth (not the backend's refusal: shown after the operation's prefix).
 Json restDecode(const HttpAnswer &answer);
 // The payload object (its "data" when present); DecodeError when it is not an object.
 Json restObjectPayload(const Json &decoded);

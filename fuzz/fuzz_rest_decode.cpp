@@ -31,6 +31,8 @@ Verdict decodeOnce(const HttpAnswer &answer)
         return {restDecode(answer), {}};
     } catch (const ApiException &e) {
         return {std::nullopt, e.message()};
+    } catch (const DecodeError &e) { // nested deeper than any answer
+        return {std::nullopt, QString::fromUtf8(e.what())};
     }
 }
 
