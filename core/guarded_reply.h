@@ -44,7 +44,6 @@ public:
     GuardedReply &operator=(const GuardedReply &) = delete;
 
     QNetworkReply *reply() const { return m_reply.data(); }
-    const QByteArray &method() const { return m_method; }
 
     // Up to `max` bytes of the body that have arrived (all of them when -1), counted against the
     // size limit; past it the reply is aborted and nothing more is handed on.
