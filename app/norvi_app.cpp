@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,7 +17,9 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
@@ -32,6 +35,11 @@ NorviApp::NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> 
     g_instance = this;
     // Like "Sair": the tray icon goes and the window closes before the event loop ends.
     m_previousExit = std::exchange(Updater::programExit(), [this](int) { quit(); });
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session is ending: what was typed is stored before the platform goes on.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { quitAndWait(); });
+#endif
 }
 
 NorviApp::~NorviApp()
@@ -188,13 +196,41 @@ void NorviApp::onTrayMenuItemClick(const QString &key)
         quit();
 }
 
+std::function<void(int)> &NorviApp::processExit()
+{
+    static std::function<void(int)> exit = [](int code) { QCoreApplication::exit(code); };
+    return exit;
+}
+
 void NorviApp::quit()
 {
+    if (m_quitting) return;
+    m_quitting = true;
     emit quitting();
     if (m_tray) m_tray->hide();
     m_preventClose = false;
     if (m_window) m_window->close();
-    QCoreApplication::exit(0);
+    drainThenExit();
+}
+
+QCoro::Task<> NorviApp::drainThenExit()
+{
+    QPointer self(this);
+    co_await m_stack->closeAll(kQuitDrainMs);
+    if (!self) co_return;
+    m_drained = true;
+    emit drained();
+    processExit()(0);
+}
+
+void NorviApp::quitAndWait()
+{
+    quit();
+    if (m_drained) return;
+    QEventLoop loop;
+    connect(this, &NorviApp::drained, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kQuitDrainMs + 500, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool NorviApp::eventFilter(QObject *watched, QEvent *event)

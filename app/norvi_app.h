@@ -75,13 +75,22 @@ public:
     void onWindowClose();
     void onTrayIconMouseDown();
     void onTrayMenuItemClick(const QString &key);
-    // "Sair": leaves the process with exit code 0; no backend call.
+    // Every way out ("Sair", the close dialog, a termination signal, the session ending): the
+    // screens close and store what they keep, running operations get up to kQuitDrainMs, then the
+    // process leaves with exit code 0; no backend call of its own.
     void quit();
+    static constexpr int kQuitDrainMs = 2000;
+    // The session is ending and the platform waits for this call: quits and returns once drained.
+    void quitAndWait();
+    // How the process finally leaves; tests replace it.
+    static std::function<void(int)> &processExit();
 
     bool preventClose() const { return m_preventClose; }
 
 signals:
     void quitting();
+    // The screens are closed and their operations ended (or their time ran out).
+    void drained();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -90,6 +99,7 @@ private:
     void initTray();
     bool hasTray() const;
     QCoro::Task<> askOnClose();
+    QCoro::Task<> drainThenExit();
 
     std::unique_ptr<AppConfig> m_config;
     std::optional<AuthResult> m_session;
@@ -103,6 +113,8 @@ private:
     QQuickWindow *m_window = nullptr;
     bool m_preventClose = false;
     bool m_askingClose = false;
+    bool m_quitting = false;
+    bool m_drained = false;
     // How an installer ended the process before this shell replaced it.
     Updater::Exit m_previousExit;
 };

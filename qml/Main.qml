@@ -35,6 +35,7 @@ ApplicationWindow {
                 pages.replace(pages.get(index, StackView.ForceLoad), pages.pageUrl(screen), { screen: screen })
             }
             function onPoppedTo(index) { pages.pop(pages.get(index, StackView.ForceLoad)) }
+            function onCleared() { pages.clear() }
             function onReset(screen) { pages.clear(); pages.push(pages.pageUrl(screen), { screen: screen }, StackView.Immediate) }
         }
 

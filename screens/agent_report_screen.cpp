@@ -8,7 +8,6 @@ AgentReportScreen::AgentReportScreen(NorviApi &api, QString agent, QString displ
       m_report(QString(), QStringLiteral("Falha ao carregar: "), this), m_from(today()()), m_to(m_from)
 {
     connect(&m_report, &LoadedList::refreshRequested, this, &AgentReportScreen::load);
-    load();
 }
 
 std::function<QDate()> &AgentReportScreen::today()

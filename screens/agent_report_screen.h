@@ -22,6 +22,8 @@ class AgentReportScreen : public Screen
 public:
     AgentReportScreen(NorviApi &api, QString agent, QString displayName);
     QString page() const override { return QStringLiteral("AgentReportPage"); }
+    // Reads as the stack puts it on show.
+    void entered() override { load(); }
 
     // Clock seam: today's local date.
     static std::function<QDate()> &today();

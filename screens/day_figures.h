@@ -4,6 +4,7 @@
 
 #include "day_totals.h"
 #include "json_text.h"
+#include "load_tracker.h"
 #include "norvi_api.h"
 
 #include <QCoroTask>
@@ -26,10 +27,10 @@ public:
     static constexpr int kRefreshMs = 45000;
 
     // Reads for `agent` through `api`; `console` is the screen the strip belongs to (nothing is
-    // kept once it left).
+    // kept once it left, and an older answer never replaces a newer one).
     DayFigures(NorviApi &api, QString agent, Screen &console);
 
-    // One read of the report.
+    // One read of the report; nothing while the last one still runs.
     QCoro::Task<> load();
 
     QString connected() const { return m_totals.connected; } // "hh:mm:ss", or "--:--:--" before any figure
@@ -43,7 +44,7 @@ signals:
 private:
     NorviApi &m_api;
     const QString m_agent;
-    Screen &m_console;
     std::optional<Json> m_report;
     DayTotals m_totals;
+    LoadTracker m_reads{QString(), this};
 };

@@ -94,10 +94,11 @@ QCoro::Task<> DispositionForm::saveForm()
     emit changed();
     try {
         co_await m_api.saveDisposition(*call.campaignId, *call.callId, call.isIncoming(), false, values);
+        if (!alive) co_return; // saved after the console left: it keeps nothing more
         m_defaults = values;
-        co_await m_config.saveFormDefaults(values);
         m_draftTimer.stop(); // the saved values need no draft
-        co_await m_drafts.drop(*call.callId);
+        co_await m_config.saveFormDefaults(values);
+        if (alive) co_await m_drafts.drop(*call.callId);
         if (alive) {
             m_call.reset();
             m_fields.clear();
@@ -114,20 +115,25 @@ QCoro::Task<> DispositionForm::saveForm()
 
 QCoro::Task<> DispositionForm::checkPending(bool feedback)
 {
-    const auto alive = m_console.alive();
-    try {
-        const std::optional<CurrentCall> pending = co_await m_api.getPendingTab(m_agent);
-        if (!alive) co_return;
-        if (!pending || !hasFormIds(*pending)) {
-            if (feedback) toast(QStringLiteral("Nenhuma tabulacao pendente."));
-            co_return;
-        }
-        const bool load = !m_call || m_call->callId != pending->callId;
-        if (feedback) toast(QStringLiteral("Formulario pendente carregado abaixo."));
-        if (load) co_await loadFor(*pending);
-    } catch (const std::exception &e) {
-        if (alive && feedback) toast(prefixedFailure(e, QStringLiteral("Falha ao buscar tabulacao: ")));
+    // The newest read wins: an older answer never brings back a form a newer one did not find.
+    std::optional<std::optional<CurrentCall>> answer;
+    co_await m_pendingReads.load(
+        [this] { return m_api.getPendingTab(m_agent); },
+        [&answer](std::optional<CurrentCall> pending) { answer = std::move(pending); });
+    if (!answer) {
+        // failed, overtaken by a newer read, or the console left
+        if (feedback && !m_pendingReads.isLoading() && !m_pendingReads.error().isEmpty())
+            toast(m_pendingReads.error());
+        co_return;
     }
+    const std::optional<CurrentCall> &pending = *answer;
+    if (!pending || !hasFormIds(*pending)) {
+        if (feedback) toast(QStringLiteral("Nenhuma tabulacao pendente."));
+        co_return;
+    }
+    const bool load = !m_call || m_call->callId != pending->callId;
+    if (feedback) toast(QStringLiteral("Formulario pendente carregado abaixo."));
+    if (load) co_await loadFor(*pending);
 }
 
 void DispositionForm::recoverPending()

@@ -6,6 +6,7 @@
 #include "app_config.h"
 #include "form_drafts.h"
 #include "form_field_model.h"
+#include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
 
@@ -80,6 +81,7 @@ private:
     FormDrafts m_drafts;
     FormFieldModel m_fields;
     QTimer m_draftTimer;
+    LoadTracker m_pendingReads{QStringLiteral("Falha ao buscar tabulacao: "), this};
 
     std::optional<CurrentCall> m_call;
     QMap<qint64, QString> m_defaults;

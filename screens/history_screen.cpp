@@ -24,7 +24,6 @@ HistoryScreen::HistoryScreen(NorviApi &api, QString agent)
       m_list(QStringLiteral("Nenhuma chamada no historico."), QStringLiteral("Falha ao carregar: "), this)
 {
     connect(&m_list, &LoadedList::refreshRequested, this, &HistoryScreen::load);
-    load();
 }
 
 void HistoryScreen::setFilter(const QString &filter)

@@ -21,6 +21,8 @@ class HistoryScreen : public Screen
 public:
     HistoryScreen(NorviApi &api, QString agent);
     QString page() const override { return QStringLiteral("HistoryPage"); }
+    // Reads as the stack puts it on show.
+    void entered() override { load(); }
 
     LoadedList *list() { return &m_list; }
     QString filter() const { return m_filter; }

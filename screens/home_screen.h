@@ -150,6 +150,7 @@ private:
     QCoro::Task<> customerRegister();
     QCoro::Task<> openSide(Screen *screen);
     QCoro::Task<> whatsappForCampaign();
+    // The one step that goes on after the console left: the agent asked to be logged out.
     QCoro::Task<> logOutOfCallCenter();
     // Stops following and takes no more statuses: the console is leaving.
     void leaveCallCenter();

@@ -67,11 +67,12 @@ QCoro::Task<> HomeScreen::trocarAgente()
     setBusy(true);
     m_following->leave();
     co_await logOutOfCallCenter();
+    m_following->stop();
+    if (!alive) co_return;
     try {
         co_await m_config.clearSession();
     } catch (const std::exception &) {
     }
-    m_following->stop();
     if (!alive) co_return;
     if (Screen *next = makeLoginScreen(m_config, m_api)) replaceWith(next);
 }

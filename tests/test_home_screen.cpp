@@ -298,6 +298,49 @@ private slots:
         QVERIFY(served >= 3); // and polling went on
     }
 
+    // The day's figures: a tick while a read is held skips, and the held answer still lands. The
+    // pending form: a held older answer with a form arrives after a newer one that found none and
+    // is dropped.
+    void periodicReadsNewestWins()
+    {
+        HomeConsole c(QStringLiteral("127.0.0.1"));
+        std::atomic<int> reports{0};
+        c.backend.on("GET", kReport, [&reports](const RecordedRequest &) {
+            ScriptedAnswer answer =
+                ScriptedAnswer::raw(200, ++reports == 1 ? R"({"calls":{"answered":"7","total":"9"}})"
+                                                        : R"({"calls":{"answered":"1"}})");
+            answer.held = reports == 1;
+            return answer;
+        });
+        c.open();
+        QVERIFY(waitUntil([&] { return reports == 1; }));
+        QTest::qWait(int(DayFigures::kRefreshMs * HomeScreen::intervalScale() * 3)); // three ticks' time
+        QCOMPARE(reports.load(), 1);
+        c.backend.releaseHeld();
+        QVERIFY(waitUntil([&] { return c.home->figures()->answered() == QStringLiteral("7"); }));
+        QVERIFY(waitUntil([&] { return reports >= 2; })); // the ticks read again once it answered
+
+        std::atomic<int> pendingReads{0};
+        const int before = c.backend.count("GET", kLive + "/pendingtab");
+        c.backend.on("GET", kLive + "/pendingtab", [&pendingReads](const RecordedRequest &) {
+            Json pending = call(95);
+            pending["data"]["pending"] = true;
+            ScriptedAnswer answer =
+                ScriptedAnswer::json(++pendingReads == 1 ? pending : Json::parse(R"({"data":{}})"));
+            answer.held = pendingReads == 1;
+            return answer;
+        });
+        c.home->run(c.home->form()->checkPending(false));
+        QVERIFY(waitUntil([&] { return pendingReads == 1; }));
+        c.home->form()->recoverPending(); // the agent asks again: nothing is pending now
+        QVERIFY(waitUntil([&] { return c.lastNotice() == "Nenhuma tabulacao pendente."; }));
+        c.backend.releaseHeld();
+        QTest::qWait(300);
+        QVERIFY(!c.home->form()->shown());
+        QCOMPARE(c.backend.count("GET", "/norvi-api/ccforms/9"), 0);
+        QVERIFY(c.backend.count("GET", kLive + "/pendingtab") >= before + 2);
+    }
+
     void callPanelRows()
     {
         HomeConsole c(QStringLiteral("127.0.0.1"));

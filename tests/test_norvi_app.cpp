@@ -1,9 +1,13 @@
 // The window shell in process: the QML window and splash page load without warnings, Escape
 // closes dialogs and pushed screens but never the bottom screen, closing hides into the tray or,
 // with no tray, asks, and the theme.
+#include "console_fixture.h"
+#include "form_drafts.h"
+#include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "quick_items.h"
+#include "routes.h"
 #include "splash_screen.h"
 #include "test_app.h"
 #include "test_support.h"
@@ -11,6 +15,7 @@
 #include "window_util.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -24,6 +29,7 @@ class TestNorviApp : public QObject
     QmlWarnings &warnings() { return *m_warningsHolder; }
     std::unique_ptr<NorviApp> m_app;
     bool m_trayHost = true; // a tray icon is made at start; the close tests take the host away
+    QList<int> m_exits;     // how the process would have left
 
 private slots:
     void initTestCase()
@@ -31,6 +37,7 @@ private slots:
         m_warningsHolder = std::make_unique<QmlWarnings>(); // after QTest installed its own handler
         SplashScreen::showMs() = 60 * 60 * 1000;            // stay on the splash for these tests
         NorviApp::trayHost() = [this] { return m_trayHost; };
+        NorviApp::processExit() = [this](int code) { m_exits.append(code); };
         TestConfig t;
         m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
         m_app->start(true);
@@ -194,8 +201,84 @@ private slots:
         QVERIFY(waitUntil(settled));
         QTest::qWait(100);
         QVERIFY(settled());
-        QCOMPARE(m_app->stack()->depth(), 1);
+        // Leaving closes every screen first, then the process goes with exit code 0.
+        QCOMPARE(m_app->stack()->depth(), quits ? 0 : 1);
+        // (the splash's own wait holds the exit up to the bound)
+        QVERIFY(waitUntil([&] { return m_exits.size() == (quits ? 1 : 0); }, NorviApp::kQuitDrainMs + 1000));
         QTest::qWait(100);
+        QCOMPARE(warnings().take(), QStringList());
+    }
+
+    // Typed into the form, then the console is ended at once: the whole text is in the store when
+    // the process leaves, even with a slow keyring or a backend that holds a read; the wait is bounded.
+    void quitStoresTheLastKeystrokes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("heldRead");
+        QTest::newRow("Sair, slow keyring") << "tray" << false;
+        QTest::newRow("signal, read held") << "signal" << true;
+        QTest::newRow("session ends") << "session" << false;
+    }
+    void quitStoresTheLastKeystrokes()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, heldRead);
+        m_app.reset();
+        m_exits.clear();
+        const double scale = HomeScreen::intervalScale();
+        HomeScreen::intervalScale() = 0.05;
+        FakeBackend backend;
+        backend.fallback(ScriptedAnswer::json(Json::object()));
+        backend.on("GET", kLive + "/pendingtab", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
+        backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(liveCall()));
+        backend.on("GET", "/norvi-api/ccforms/9",
+                   ScriptedAnswer::json(
+                       Json::parse(R"({"data":{"fields":[{"id":1,"label":"Obs","type":"TEXT"}]}})")));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        MemoryStore *store = t.store;
+        m_app = std::make_unique<NorviApp>(std::move(t.config), agentAuth());
+        m_app->start(true);
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        m_app->stack()->resetTo(makeHomeScreen(m_app->config(), *m_app->api(), agentAuth()));
+        auto *home = qobject_cast<HomeScreen *>(m_app->stack()->top());
+        QVERIFY(home);
+        QVERIFY(waitUntil([&] { return home->form()->shown() && !home->form()->loading(); }));
+
+        store->delayMs = 300; // the keyring answers slowly from now on
+        if (heldRead) {
+            ScriptedAnswer held = ScriptedAnswer::json(liveCall());
+            held.delayMs = 10000;
+            backend.on("GET", kLive + "/currentcall", held);
+            const int reads = backend.count("GET", kLive + "/currentcall");
+            QVERIFY(waitUntil([&] { return backend.count("GET", kLive + "/currentcall") > reads; }));
+        }
+        home->form()->setValue(QStringLiteral("1"), QStringLiteral("cliente pediu retorno amanha"));
+        QTest::qWait(50);
+        QElapsedTimer quitting;
+        quitting.start();
+        if (way == "tray")
+            m_app->onTrayMenuItemClick(QStringLiteral("exit"));
+        else if (way == "signal")
+            m_app->quit(); // what the termination handler calls
+        else
+            m_app->quitAndWait();
+        if (way == "session") QCOMPARE(m_exits, QList<int>{0}); // drained before the platform goes on
+        QVERIFY(waitUntil([&] { return !m_exits.isEmpty(); }, 10000));
+        // Bounded; and with nothing held, the console does not wait for the bound at all.
+        const qint64 took = quitting.elapsed();
+        QVERIFY2(took < (heldRead ? NorviApp::kQuitDrainMs + 1000 : NorviApp::kQuitDrainMs - 500),
+                 qPrintable(QString::number(took)));
+        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(m_app->stack()->depth(), 0);
+
+        // Started again over the same store: the whole text is there.
+        store->delayMs = 0;
+        AppConfig restarted(std::make_unique<BorrowedStore>(store));
+        awaitTask(restarted.load());
+        FormDrafts drafts(restarted);
+        QCOMPARE(awaitTask(drafts.read(55)), (QMap<qint64, QString>{{1, "cliente pediu retorno amanha"}}));
+        m_app.reset();
+        HomeScreen::intervalScale() = scale;
         QCOMPARE(warnings().take(), QStringList());
     }
 

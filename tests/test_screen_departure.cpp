@@ -1,11 +1,15 @@
 // Every kind of screen leaves the stack while one of its operations waits for an answer held
 // back past the stack's delete delay: the screen stays in memory until the answer came, then
 // goes; after it left it sends nothing new, stores nothing and navigates nowhere.
+#include "agent_report_screen.h"
+#include "campaigns_screen.h"
 #include "config_screen.h"
 #include "connect_screen.h"
 #include "console_fixture.h"
 #include "customer_details_screen.h"
+#include "dnc_screen.h"
 #include "fake_backend.h"
+#include "history_screen.h"
 #include "home_screen.h"
 #include "login_screen.h"
 #include "splash_screen.h"
@@ -70,6 +74,10 @@ private slots:
         QTest::newRow("console form defaults") << "console form defaults";
         QTest::newRow("console sign-out") << "console sign-out";
         QTest::newRow("customer details") << "customer details";
+        QTest::newRow("history") << "history";
+        QTest::newRow("report") << "report";
+        QTest::newRow("campaigns") << "campaigns";
+        QTest::newRow("dnc read and block") << "dnc";
     }
     void answerHeldPastDeparture()
     {
@@ -149,6 +157,26 @@ private slots:
             auto *details = new CustomerDetailsScreen(call, *d.test.config);
             d.open(details);
             details->larger();
+        } else {
+            d.fake.fallback(held(ScriptedAnswer::json(Json::parse(R"({"data":[]})"))));
+            Screen *screen = nullptr;
+            if (kind == "history")
+                screen = new HistoryScreen(d.api, QStringLiteral("1001"));
+            else if (kind == "report")
+                screen = new AgentReportScreen(d.api, QStringLiteral("1001"), QStringLiteral("Ana"));
+            else if (kind == "campaigns")
+                screen = new CampaignsScreen(d.api, QStringLiteral("1001"));
+            else
+                screen = new DncScreen(d.api, std::nullopt, std::nullopt);
+            QTest::qWait(50);
+            QVERIFY(d.fake.requests().isEmpty()); // nothing is read before the stack enters it
+            d.open(screen);
+            QVERIFY(waitUntil([&] { return !d.fake.requests().isEmpty(); }));
+            if (auto *dnc = qobject_cast<DncScreen *>(screen)) {
+                dnc->setNumber(QStringLiteral("11999998888"));
+                dnc->block();
+                QVERIFY(d.reached("POST", "/norvi-api/dnc"));
+            }
         }
         QVERIFY(d.screen);
         const int operations = d.screen->runningOperations();
@@ -165,17 +193,17 @@ private slots:
         QCOMPARE(d.f.stack.depth(), 1);
         QCOMPARE(d.f.stack.top()->page(), QString("Blank"));
         QVERIFY(d.f.dialogs.count() == 0);
-        // Sign-out finishes logging the agent out of the call center, as the agent asked.
-        if (kind != "console sign-out") {
-            QStringList after;
-            for (const RecordedRequest &r : d.fake.requests().mid(atDeparture.size()))
-                after.append(QString::fromUtf8(r.method + " " + r.target));
-            QVERIFY2(after.isEmpty(), qPrintable(after.join(", ")));
-            QStringList writes;
-            for (const QString &entry : d.test.store->log.mid(storedAtDeparture.size()))
-                if (!entry.startsWith("read ")) writes.append(entry);
-            QVERIFY2(writes.isEmpty() || kind == "console form defaults", qPrintable(writes.join(", ")));
-        }
+        // Nothing is sent after the departure but the end of the sign-out the agent asked for,
+        // and nothing is stored.
+        QStringList after;
+        for (const RecordedRequest &r : d.fake.requests().mid(atDeparture.size()))
+            after.append(QString::fromUtf8(r.method + " " + r.target));
+        const QStringList signOutEnd{"DELETE /norvi-api/agentlogin/2001"};
+        QCOMPARE(after, kind == "console sign-out" ? signOutEnd : QStringList());
+        QStringList writes;
+        for (const QString &entry : d.test.store->log.mid(storedAtDeparture.size()))
+            if (!entry.startsWith("read ")) writes.append(entry);
+        QCOMPARE(writes, QStringList());
     }
 };
 

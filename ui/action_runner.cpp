@@ -28,8 +28,9 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
     } catch (const std::exception &e) {
         failure = prefixedFailure(e, failurePrefix);
     }
+    if (!alive) co_return; // nothing changes on a screen that left
     setBusy(false);
-    if (failure.isEmpty() || !alive) co_return;
+    if (failure.isEmpty()) co_return;
     if (report == Report::Notice)
         m_screen->notices().toast(failure);
     else

@@ -1,5 +1,7 @@
 #include "load_tracker.h"
 
+#include "screen.h"
+
 LoadTracker::LoadTracker(QString errorPrefix, QObject *parent)
     : QObject(parent), m_errorPrefix(std::move(errorPrefix))
 {
@@ -25,4 +27,11 @@ void LoadTracker::finish(QString failure)
     m_loading = false;
     m_error = std::move(failure);
     emit stateChanged();
+}
+
+bool LoadTracker::onItsScreen() const
+{
+    for (const QObject *owner = parent(); owner; owner = owner->parent())
+        if (const auto *screen = qobject_cast<const Screen *>(owner)) return screen->isShown();
+    return true; // not part of a screen
 }

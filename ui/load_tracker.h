@@ -1,5 +1,6 @@
 // Whether what a screen shows from the backend is being read, or could not be: the newest
-// request wins, and an older answer that arrives late is dropped.
+// request wins, an older answer that arrives late is dropped, and so is any answer that arrives
+// after the screen the tracker belongs to has left.
 #pragma once
 
 #include "api_exception.h"
@@ -26,9 +27,12 @@ public:
     QString error() const { return m_error; }
     // Requests started so far; each load takes the next number.
     int sequence() const { return m_sequence; }
+    // The newest request is still waiting for its answer (a periodic read skips its tick then).
+    bool isReading() const { return m_sequence > 0 && m_loading; }
 
     // Starts `fetch()` now, superseding any request still running. The answer goes to `apply`
-    // before the loading ends, and only while it is the newest; a failure is kept as the error.
+    // before the loading ends, and only while it is the newest and the screen is still on the
+    // stack; a failure is kept as the error.
     // True when this request's answer was applied. The screen runs it as one of its operations.
     template <typename Fetch, typename Apply> QCoro::Task<bool> load(Fetch fetch, Apply apply);
 
@@ -44,6 +48,8 @@ protected:
     virtual void failed() {}
 
 private:
+    // False once the screen this tracker belongs to (its nearest Screen parent) has left.
+    bool onItsScreen() const;
     int begin();
     void finish(QString failure);
 
@@ -68,7 +74,7 @@ template <typename Fetch, typename Apply> QCoro::Task<bool> LoadTracker::load(Fe
     } catch (const std::exception &e) {
         failure = prefixedFailure(e, prefix);
     }
-    if (!self || mine != m_sequence) co_return false;
+    if (!self || mine != m_sequence || !onItsScreen()) co_return false;
     if (answer)
         apply(std::move(*answer));
     else

@@ -3,7 +3,10 @@
 #include "dialogs.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <chrono>
 
 QCoro::Task<QVariant> ScreenDialogs::ask(QString kind, QVariantMap params) const
 {
@@ -215,4 +218,22 @@ void ScreenStack::resetTo(Screen *screen)
         take(*it, {});
     emit reset(screen);
     emit changed();
+}
+
+QCoro::Task<> ScreenStack::closeAll(int boundMs)
+{
+    const std::vector<Screen *> removed = cutFrom(0);
+    std::vector<QPointer<Screen>> watched(removed.begin(), removed.end());
+    emit cleared();
+    emit changed();
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        take(*it, {});
+    const QDeadlineTimer deadline(boundMs);
+    while (!deadline.hasExpired()) {
+        bool running = false;
+        for (const QPointer<Screen> &screen : watched)
+            running = running || (screen && screen->runningOperations() > 0);
+        if (!running) break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
 }

@@ -39,6 +39,9 @@ public:
     Q_INVOKABLE bool pop(const QVariant &result = {});
     // Replaces the whole stack with one screen.
     void resetTo(Screen *screen);
+    // Takes every screen off, top first (each keeps what it must, as on any departure), and
+    // resumes once their operations have ended or `boundMs` has passed: the program is ending.
+    QCoro::Task<> closeAll(int boundMs);
 
     Dialogs &dialogs() const { return m_dialogs; }
     Notices &notices() const { return m_notices; }
@@ -60,6 +63,8 @@ signals:
     // Every page above `index` was closed.
     void poppedTo(int index);
     void reset(Screen *screen);
+    // Every page goes; no screen is left.
+    void cleared();
 
 private:
     void take(Screen *screen, const QVariant &result);
