@@ -16,19 +16,16 @@ import sys
 import time
 import urllib.error
 
-import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "a11y"))
 import a11y_desktop  # noqa: E402
-from a11y_desktop import find, find_text, press, shown, wait_for  # noqa: E402
+from a11y_desktop import (button_starting, fill_form, find_text, press, sign_in, take_pause,  # noqa: E402
+                          transfer, wait_for)
 
 HOST = "127.0.0.149"
 PORT = 18749
 AGENT = "9001"
 KINDS = ("campaign", "inbound", "survey", "queue")
-TEXT = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY}
-PASSWORD = {pyatspi.ROLE_PASSWORD_TEXT}
-BUTTON = {pyatspi.ROLE_PUSH_BUTTON}
 
 
 def pss_mib(pid):
@@ -37,37 +34,6 @@ def pss_mib(pid):
             if line.startswith("Pss:"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
-
-
-def button_starting(app, prefix):
-    return next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                 and (n.name or "").startswith(prefix)), None)
-
-
-def fill(desktop, app, name, text, roles):
-    field = wait_for(lambda: find(app, name, roles), 20)
-    if field is None:
-        raise RuntimeError("no field named " + name)
-    field.queryComponent().grabFocus()
-    desktop.key("ctrl+a", "BackSpace")
-    desktop.type(text)
-
-
-def sign_in(desktop, app):
-    fill(desktop, app, "URL do sistema", desktop.base, TEXT)
-    fill(desktop, app, "Chave de API (X-API-Key)", "norvi-demo-key", PASSWORD)
-    fill(desktop, app, "Usuario ECCP", "norvi-console", TEXT)
-    fill(desktop, app, "Senha ECCP", "eccp-demo", PASSWORD)
-    press(find(app, "Validar e continuar", BUTTON))
-    fill(desktop, app, "Usuario", "agente.demo", TEXT)
-    fill(desktop, app, "Senha", "demo1234", PASSWORD)
-    desktop.key("Return")
-    connect = wait_for(lambda: button_starting(app, "Entrar no ramal"), 40)
-    if connect is None:
-        raise RuntimeError("no connect screen")
-    press(connect)
-    if wait_for(lambda: find_text(app, "DISPONIVEL"), 40) is None:
-        raise RuntimeError("the agent never became available")
 
 
 def open_and_close(app, opener, closer):
@@ -81,47 +47,6 @@ def open_and_close(app, opener, closer):
         return False
     press(back)
     return wait_for(lambda: button_starting(app, closer) is None, 5) is not None
-
-
-# What the agent types in the demo forms' fields, by label; a list takes its next option.
-FORM_VALUES = {"Resumo": "Cliente atendido", "Protocolo": "12345", "Data de retorno": "2030-01-15",
-               "Valor proposto": "100", "Observacoes": "Sem observacoes"}
-
-
-def fill_form(desktop, app):
-    """Every field of the call's form given a value, as typed by the agent."""
-    for node in list(a11y_desktop.walk(app)):
-        role = node.getRole()
-        if role == pyatspi.ROLE_COMBO_BOX:
-            node.queryComponent().grabFocus()
-            desktop.key("Down")
-        elif role in TEXT and node.name in FORM_VALUES:
-            node.queryComponent().grabFocus()
-            desktop.key("ctrl+a", "BackSpace")
-            desktop.type(FORM_VALUES[node.name])
-
-
-def take_pause(desktop, app):
-    desktop.key("F6")
-    item = wait_for(lambda: button_starting(app, "Cafe") or find_text(app, "Cafe, Pausa curta"), 8)
-    if item is None:
-        desktop.key("Escape")
-        return False
-    press(item)
-    if wait_for(lambda: find_text(app, "EM PAUSA"), 10) is None:
-        return False
-    desktop.key("F6")
-    return wait_for(lambda: find_text(app, "DISPONIVEL"), 10) is not None
-
-
-def transfer(desktop, app):
-    desktop.key("F7")
-    field = wait_for(lambda: next((n for n in shown(app) if n.getRole() in TEXT), None), 5)
-    if field is None:
-        return False
-    desktop.type("1002")
-    desktop.key("Return")
-    return True
 
 
 def main():

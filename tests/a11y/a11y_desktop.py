@@ -57,7 +57,14 @@ class Desktop:
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "HOME": self.home, "XDG_CONFIG_HOME": self.home + "/config"})
         env.pop("QT_QUICK_BACKEND", None)
-        self.console = self.start([console], env=env)
+        self.console_binary = console
+        self.console_env = env
+        self.console = self.launch_console()
+
+    def launch_console(self):
+        """The console started (again) in this desktop, over the same home and keyring."""
+        self.console = self.start([self.console_binary], env=self.console_env)
+        return self.console
 
     def start(self, args, env=None):
         proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -136,3 +143,97 @@ def press(node):
         if action.getName(i) in ("press", "Press", "click", "toggle", "Toggle"):
             return action.doAction(i)
     return action.doAction(0)
+
+
+BUTTON = {pyatspi.ROLE_PUSH_BUTTON}
+TEXT = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY}
+PASSWORD = {pyatspi.ROLE_PASSWORD_TEXT}
+
+
+def button_starting(app, prefix):
+    return next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                 and (n.name or "").startswith(prefix)), None)
+
+
+def fill(desktop, app, name, text, roles):
+    field = wait_for(lambda: find(app, name, roles), 20)
+    if field is None:
+        raise RuntimeError("no field named " + name)
+    field.queryComponent().grabFocus()
+    desktop.key("ctrl+a", "BackSpace")
+    desktop.type(text)
+
+
+def connect(app, status="DISPONIVEL"):
+    """Presses "Entrar no ramal ..." and waits until the console shows the agent's `status`."""
+    button = wait_for(lambda: button_starting(app, "Entrar no ramal"), 40)
+    if button is None:
+        raise RuntimeError("no connect screen")
+    press(button)
+    if wait_for(lambda: find_text(app, status), 40) is None:
+        raise RuntimeError("the console never showed " + status)
+
+
+def sign_in(desktop, app):
+    """First run to the console: the configuration, the sign-in and the desk phone."""
+    fill(desktop, app, "URL do sistema", desktop.base, TEXT)
+    fill(desktop, app, "Chave de API (X-API-Key)", "norvi-demo-key", PASSWORD)
+    fill(desktop, app, "Usuario ECCP", "norvi-console", TEXT)
+    fill(desktop, app, "Senha ECCP", "eccp-demo", PASSWORD)
+    press(find(app, "Validar e continuar", BUTTON))
+    fill(desktop, app, "Usuario", "agente.demo", TEXT)
+    fill(desktop, app, "Senha", "demo1234", PASSWORD)
+    desktop.key("Return")
+    connect(app)
+
+
+# What the agent types in the demo forms' fields, by label; a list takes its next option.
+FORM_VALUES = {"Resumo": "Cliente atendido", "Protocolo": "12345", "Data de retorno": "2030-01-15",
+               "Valor proposto": "100", "Observacoes": "Sem observacoes"}
+
+
+def fill_form(desktop, app):
+    """Every field of the call's form given a value, as typed by the agent."""
+    for node in list(walk(app)):
+        role = node.getRole()
+        if role == pyatspi.ROLE_COMBO_BOX:
+            node.queryComponent().grabFocus()
+            desktop.key("Down")
+        elif role in TEXT and node.name in FORM_VALUES:
+            node.queryComponent().grabFocus()
+            desktop.key("ctrl+a", "BackSpace")
+            desktop.type(FORM_VALUES[node.name])
+
+
+def take_pause(desktop, app):
+    """The pause button, the coffee break, then the button again: true once the agent is
+    available again."""
+    pause = wait_for(lambda: button_starting(app, "Pausar"), 8)
+    if pause is None:
+        return False
+    press(pause)
+    item = wait_for(lambda: button_starting(app, "Cafe") or find_text(app, "Cafe, Pausa curta"), 8)
+    if item is None:
+        desktop.key("Escape")
+        return False
+    press(item)
+    if wait_for(lambda: find_text(app, "EM PAUSA"), 10) is None:
+        return False
+    desktop.key("F6")
+    return wait_for(lambda: find_text(app, "DISPONIVEL"), 10) is not None
+
+
+def find_anywhere(app, name, roles=None):
+    """A node by its name, shown or scrolled out of sight."""
+    return next((n for n in walk(app) if n.name == name and (roles is None or n.getRole() in roles)), None)
+
+
+def transfer(desktop, app, extension="1002"):
+    """F7 and the extension typed into the transfer dialog."""
+    desktop.key("F7")
+    field = wait_for(lambda: next((n for n in shown(app) if n.getRole() in TEXT), None), 5)
+    if field is None:
+        return False
+    desktop.type(extension)
+    desktop.key("Return")
+    return True
