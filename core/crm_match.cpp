@@ -11,6 +11,6 @@ CrmMatch CrmMatch::fromJson(const Json &match)
         jsonOptionalText(match, "cnpj_fmt").value_or(jsonOptionalText(match, "cnpj").value_or(QString()));
     if (const auto where = jsonOptionalText(match, "onde")) line.subtitle += QStringLiteral("  ·  ") + *where;
     const Json *cnpj = jsonMember(match, "cnpj");
-    line.cnpjDigits = phoneDigits(cnpj ? jsonText(*cnpj) : QString());
+    line.cnpjDigits = asciiDigits(cnpj ? jsonText(*cnpj) : QString());
     return line;
 }

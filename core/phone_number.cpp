@@ -44,7 +44,7 @@ QString requirePhone(const QString &typed)
     return *phone;
 }
 
-QString phoneDigits(const QString &text)
+QString asciiDigits(const QString &text)
 {
     QString digits;
     for (const QChar c : text)

@@ -20,5 +20,5 @@ std::optional<QString> normalizedPhone(const QString &typed);
 // The same, for screens that report failures as exceptions: throws InvalidPhoneNumber.
 QString requirePhone(const QString &typed);
 
-// Only the digits, in order: two spellings of one number compare equal.
-QString phoneDigits(const QString &text);
+// Only the ASCII digits, in order: two spellings of one number (a phone, a CNPJ) compare equal.
+QString asciiDigits(const QString &text);

@@ -70,8 +70,7 @@ QString CallPanel::announcement() const
 
 void CallPanel::copy(const QString &label, const QString &value)
 {
-    m_console.desktop().copyText(value);
-    if (m_console.isShown()) m_console.notices().toast(label + QStringLiteral(" copiado"), 4000);
+    m_console.copyLabelled(label, value);
 }
 
 void CallPanel::openCustomerDetails()

@@ -32,8 +32,7 @@ QString CustomerDetailsScreen::scaleText() const
 
 void CustomerDetailsScreen::copy(const QString &label, const QString &value)
 {
-    desktop().copyText(value);
-    notices().toast(label + QStringLiteral(" copiado"), 1000);
+    copyLabelled(label, value, 1000);
 }
 
 void CustomerDetailsScreen::copyAll()

@@ -1,23 +1,17 @@
 #include "customer_register_screen.h"
 
 #include "api_exception.h"
+#include "cnpj.h"
 #include "crm_answers.h"
 #include "crm_client.h"
 #include "crm_match.h"
 #include "notices.h"
+#include "phone_number.h"
 #include "platform_actions.h"
 
 #include <algorithm>
 
 namespace {
-
-QString digitsOf(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
-    return digits;
-}
 
 const QString kModes[] = {QStringLiteral("cnpj"), QStringLiteral("email"), QStringLiteral("telefone")};
 
@@ -27,7 +21,7 @@ CustomerRegisterScreen::CustomerRegisterScreen(NorviApi &api, QString agent, std
                                                std::optional<QString> cnpj, std::optional<QString> phone,
                                                std::optional<qint64> campaign)
     : m_api(api), m_agent(std::move(agent)), m_callId(callId), m_phone(std::move(phone)),
-      m_campaign(campaign), m_cnpj(digitsOf(cnpj.value_or(QString())))
+      m_campaign(campaign), m_cnpj(asciiDigits(cnpj.value_or(QString())))
 {
 }
 
@@ -129,22 +123,6 @@ std::optional<QString> CustomerRegisterScreen::clientLink() const
     return address;
 }
 
-bool CustomerRegisterScreen::cnpjCheckDigitsMatch(const QString &digits)
-{
-    if (digits.size() != 14) return false;
-    const auto checkDigit = [&digits](int length) {
-        int sum = 0;
-        int weight = length - 7; // 5 for the first, 6 for the second, cycling down to 2 then from 9
-        for (int i = 0; i < length; ++i) {
-            sum += digits.at(i).digitValue() * weight;
-            weight = weight == 2 ? 9 : weight - 1;
-        }
-        const int rest = sum % 11;
-        return rest < 2 ? 0 : 11 - rest;
-    };
-    return checkDigit(12) == digits.at(12).digitValue() && checkDigit(13) == digits.at(13).digitValue();
-}
-
 void CustomerRegisterScreen::buscar()
 {
     if (!isShown()) return;
@@ -200,7 +178,7 @@ void CustomerRegisterScreen::consultar()
 
 void CustomerRegisterScreen::lookUp()
 {
-    const QString digits = digitsOf(m_cnpj);
+    const QString digits = asciiDigits(m_cnpj);
     // A CNPJ is 14 digits: a longer one is a typing slip, not a company.
     if (digits.size() != 14) {
         notices().toast(QStringLiteral("CNPJ inválido (14 dígitos)."));

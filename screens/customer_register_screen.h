@@ -95,9 +95,6 @@ public:
     Q_INVOKABLE void abrirWhmcs();
     Q_INVOKABLE void close() { leave(); }
 
-    // Whether the last two digits of a 14-digit CNPJ are its check digits.
-    static bool cnpjCheckDigitsMatch(const QString &digits);
-
 signals:
     void modeChanged();
     void searchTextChanged();

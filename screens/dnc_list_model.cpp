@@ -10,7 +10,7 @@ void DncListModel::setEntries(const QList<DncEntry> &entries)
     for (const DncEntry &entry : entries) {
         if (!entry.blocked()) continue;
         m_blocked.append(entry);
-        m_digits.append(phoneDigits(entry.callerId));
+        m_digits.append(asciiDigits(entry.callerId));
     }
     refilter();
     endResetModel();
@@ -24,7 +24,7 @@ void DncListModel::setFilter(const QString &filter)
     beginResetModel();
     m_filter = trimmed;
     // A typed phone number (any punctuation) is looked up by its digits.
-    m_filterDigits = normalizedPhone(trimmed) ? phoneDigits(trimmed) : QString();
+    m_filterDigits = normalizedPhone(trimmed) ? asciiDigits(trimmed) : QString();
     refilter();
     endResetModel();
     emit countChanged();

@@ -4,9 +4,6 @@
 #include "dialogs.h"
 #include "notices.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace {
 
 QVariantList lineList(const QList<std::pair<QString, QString>> &lines)
@@ -77,8 +74,7 @@ QCoro::Task<QVariantList> HistoryScreen::fetch(QString phone)
 
 void HistoryScreen::copy(const QString &label, const QString &text)
 {
-    QGuiApplication::clipboard()->setText(text);
-    notices().toast(label + QStringLiteral(" copiado"));
+    copyLabelled(label, text);
 }
 
 void HistoryScreen::showFields(const QString &phone, const QVariantList &lines)
@@ -119,13 +115,14 @@ QCoro::Task<> HistoryScreen::player(qint64 callId, QString phone)
     co_await showAudioPlayer(dialogs(), m_api.recording(callId, m_agent), title);
 }
 
-void HistoryScreen::transcrever(qint64 callId, const QString &phone)
+void HistoryScreen::transcribe(qint64 callId, const QString &phone)
 {
     if (callId < 1) return;
-    run(transcribe(callId, phone));
+    m_actions.start([this, callId, phone] { return transcribeCall(callId, phone); },
+                    QStringLiteral("Falha ao transcrever: "), ActionRunner::Report::Notice);
 }
 
-QCoro::Task<> HistoryScreen::transcribe(qint64 callId, QString phone)
+QCoro::Task<> HistoryScreen::transcribeCall(qint64 callId, QString phone)
 {
     const auto alive = this->alive();
     // The agent may close the waiting sheet; the answer is still shown when it comes.
@@ -135,37 +132,36 @@ QCoro::Task<> HistoryScreen::transcribe(qint64 callId, QString phone)
     QVariantMap params{{QStringLiteral("text"), QStringLiteral("Transcrevendo a gravação...")}};
     dialogs().ask(QString::fromLatin1(kProgressKind), std::move(params)); // closed below, not awaited
     disconnect(grab);
-    QString text;
+    Json answer;
     try {
-        const Json answer = co_await m_api.transcribeCall(callId, m_agent);
-        const Json *value = jsonPresent(answer, "text");
-        text = value ? jsonText(*value) : QString();
-    } catch (const std::exception &e) {
-        if (!alive) co_return;
-        if (progress) progress->dismiss();
-        notices().toast(prefixedFailure(e, QStringLiteral("Falha ao transcrever: ")));
-        co_return;
+        answer = co_await m_api.transcribeCall(callId, m_agent);
+    } catch (const std::exception &) {
+        if (alive && progress) progress->dismiss();
+        throw; // told by the runner
     }
     if (!alive) co_return;
     if (progress) progress->dismiss();
+    const Json *value = jsonPresent(answer, "text");
     // The result first: a slow reload must not keep the agent waiting for it.
     load();
-    QList<std::pair<QString, QString>> lines{{QStringLiteral("Transcrição"), text}};
+    QList<std::pair<QString, QString>> lines{
+        {QStringLiteral("Transcrição"), value ? jsonText(*value) : QString()}};
     co_await fieldsSheet(phone, std::move(lines));
 }
 
-void HistoryScreen::retornar(qint64 callId, const QString &phone)
+void HistoryScreen::requeue(qint64 callId, const QString &phone)
 {
-    run(requeue(callId, phone));
-}
-
-QCoro::Task<> HistoryScreen::requeue(qint64 callId, QString phone)
-{
-    const auto alive = this->alive();
     if (callId <= 0) {
         notices().toast(QStringLiteral("Chamada inválida."));
-        co_return;
+        return;
     }
+    m_actions.start([this, callId, phone] { return requeueCall(callId, phone); },
+                    QStringLiteral("Falha ao retornar: "), ActionRunner::Report::Notice);
+}
+
+QCoro::Task<> HistoryScreen::requeueCall(qint64 callId, QString phone)
+{
+    const auto alive = this->alive();
     const QString title = QStringLiteral("Retornar chamada");
     const QString question =
         QStringLiteral("Reagendar ") + phone +
@@ -174,19 +170,14 @@ QCoro::Task<> HistoryScreen::requeue(qint64 callId, QString phone)
     const QString noLabel = QStringLiteral("Cancelar");
     const bool yes = co_await dialogs().confirm(title, question, yesLabel, noLabel);
     if (!alive || !yes) co_return;
-    QString message;
-    try {
-        const Json answer = co_await m_api.requeueCall(callId, m_agent);
-        const Json *already = jsonMember(answer, "already");
-        const Json *active = jsonMember(answer, "campaign_active");
-        if (already && *already == Json(true))
-            message = QStringLiteral("Já existe um retorno agendado para ") + phone + u'.';
-        else if (active && *active == Json(false))
-            message = QStringLiteral("Retorno agendado — mas a campanha está inativa. Ative para discar.");
-        else
-            message = QStringLiteral("Retorno agendado! O discador vai ligar ") + phone + u'.';
-    } catch (const std::exception &e) {
-        message = prefixedFailure(e, QStringLiteral("Falha ao retornar: "));
-    }
-    if (alive) notices().toast(message);
+    const Json answer = co_await m_api.requeueCall(callId, m_agent);
+    if (!alive) co_return;
+    const Json *already = jsonMember(answer, "already");
+    const Json *active = jsonMember(answer, "campaign_active");
+    if (already && *already == Json(true))
+        notices().toast(QStringLiteral("Já existe um retorno agendado para ") + phone + u'.');
+    else if (active && *active == Json(false))
+        notices().toast(QStringLiteral("Retorno agendado — mas a campanha está inativa. Ative para discar."));
+    else
+        notices().toast(QStringLiteral("Retorno agendado! O discador vai ligar ") + phone + u'.');
 }

@@ -2,6 +2,7 @@
 // and putting a number back into its campaign.
 #pragma once
 
+#include "action_runner.h"
 #include "history_entry.h"
 #include "loaded_list.h"
 #include "norvi_api.h"
@@ -43,8 +44,9 @@ public:
     Q_INVOKABLE void copy(const QString &label, const QString &text);
     Q_INVOKABLE void showFields(const QString &phone, const QVariantList &lines);
     Q_INVOKABLE void playRecording(qint64 callId, const QString &phone);
-    Q_INVOKABLE void transcrever(qint64 callId, const QString &phone);
-    Q_INVOKABLE void retornar(qint64 callId, const QString &phone);
+    // One of these at a time, each asking or showing what it must (a notice on failure).
+    Q_INVOKABLE void transcribe(qint64 callId, const QString &phone);
+    Q_INVOKABLE void requeue(qint64 callId, const QString &phone);
     Q_INVOKABLE void close() { leave(); }
 
     static constexpr const char *kProgressKind = "progress";
@@ -57,11 +59,12 @@ private:
     QCoro::Task<QVariantList> fetch(QString phone);
     QCoro::Task<> fieldsSheet(QString phone, QList<std::pair<QString, QString>> lines);
     QCoro::Task<> player(qint64 callId, QString phone);
-    QCoro::Task<> transcribe(qint64 callId, QString phone);
-    QCoro::Task<> requeue(qint64 callId, QString phone);
+    QCoro::Task<> transcribeCall(qint64 callId, QString phone);
+    QCoro::Task<> requeueCall(qint64 callId, QString phone);
 
     NorviApi &m_api;
     const QString m_agent;
     LoadedList m_list;
+    ActionRunner m_actions{this};
     QString m_filter;
 };

@@ -1,6 +1,7 @@
 #include "ramal_did_screen.h"
 
 #include "notices.h"
+#include "phone_number.h"
 
 RamalDidScreen::RamalDidScreen(NorviApi &api, QString extension)
     : m_api(api), m_extension(std::move(extension))
@@ -47,9 +48,7 @@ void RamalDidScreen::show(const Json &setting)
 void RamalDidScreen::save()
 {
     if (m_action.isBusy() || m_loader.isLoading()) return;
-    QString digits;
-    for (const QChar c : m_number)
-        if (c >= u'0' && c <= u'9') digits.append(c);
+    const QString digits = asciiDigits(m_number);
     if (digits.isEmpty()) {
         notices().toast(QStringLiteral("Informe o número (DID)."));
         return;

@@ -73,7 +73,7 @@ void CallCenter::updateCampaign(qint64 id, const Json &body)
 
 qint64 CallCenter::blockNumber(const QString &number, std::optional<qint64> callId)
 {
-    if (phoneDigits(number).isEmpty()) throw SimError(400, QStringLiteral("Numero invalido: %1").arg(number));
+    if (asciiDigits(number).isEmpty()) throw SimError(400, QStringLiteral("Numero invalido: %1").arg(number));
     Json entry = Json::object();
     entry["id"] = m_nextDncId;
     entry["caller_id"] = number.toStdString();
@@ -96,12 +96,12 @@ void CallCenter::unblockNumber(qint64 id)
 
 bool CallCenter::isBlocked(const QString &phone) const
 {
-    const QString digits = phoneDigits(phone);
+    const QString digits = asciiDigits(phone);
     if (digits.isEmpty()) return false;
     for (const Json &entry : m_dnc) {
         const QString status = jsonOptionalText(entry, "status").value_or(QStringLiteral("A")).toUpper();
         if (status == QStringLiteral("A") &&
-            phoneDigits(jsonOptionalText(entry, "caller_id").value_or(QString())) == digits)
+            asciiDigits(jsonOptionalText(entry, "caller_id").value_or(QString())) == digits)
             return true;
     }
     return false;
@@ -118,7 +118,7 @@ SimExtensionDid CallCenter::extensionDid(const QString &extension) const
 void CallCenter::setExtensionDid(const QString &extension, const QString &did, const Json &apply)
 {
     SimExtensionDid setting = extensionDid(extension);
-    if (did.isEmpty() || phoneDigits(did) != did)
+    if (did.isEmpty() || asciiDigits(did) != did)
         throw SimError(400, QStringLiteral("DID invalido: %1").arg(did));
     setting.outboundCid = did;
     setting.did = did;

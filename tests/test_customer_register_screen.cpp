@@ -1,5 +1,6 @@
 // Customer registration over real HTTP (fake backend): every CRM request as sent, the lookup,
 // the client section, the registration, the admin link and the e-mail templates, with every text.
+#include "cnpj.h"
 #include "console_fixture.h"
 #include "customer_register_screen.h"
 #include "stack_fixture.h"
@@ -335,7 +336,7 @@ private slots:
     {
         QFETCH(QString, digits);
         QFETCH(bool, match);
-        QCOMPARE(CustomerRegisterScreen::cnpjCheckDigitsMatch(digits), match);
+        QCOMPARE(cnpjCheckDigitsMatch(digits), match);
     }
 
     void search()

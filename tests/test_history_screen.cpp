@@ -5,7 +5,6 @@
 #include "stack_fixture.h"
 #include "test_support.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
@@ -257,7 +256,7 @@ private slots:
         QCOMPARE(params.value("all").toString(), QStringLiteral("Nome: Ana\nVazio: \nNulo: null\nIdade: 31"));
         QCOMPARE(params.value("lines").toList().size(), 4);
         screen->copy(QStringLiteral("Tudo"), params.value("all").toString());
-        QCOMPARE(QGuiApplication::clipboard()->text(), params.value("all").toString());
+        QCOMPARE(m_fixture->desktop.copied, QStringList{params.value("all").toString()});
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Tudo copiado"));
         m_asked.first()->dismiss();
     }
@@ -281,7 +280,7 @@ private slots:
         ScriptedAnswer slowList = calls(Json::array());
         slowList.held = true;
         m_backend->on("GET", kHistory, slowList);
-        screen->transcrever(9, QStringLiteral("1199"));
+        screen->transcribe(9, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         QCOMPARE(m_asked.first()->kind(), QStringLiteral("progress"));
         QCOMPARE(m_asked.first()->params().value("text").toString(),
@@ -306,7 +305,7 @@ private slots:
         ScriptedAnswer answer = ScriptedAnswer::json({{"data", {{"text", "pronto"}}}});
         answer.delayMs = 400;
         m_backend->on("POST", kTranscribe, answer);
-        screen->transcrever(9, QStringLiteral("1"));
+        screen->transcribe(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         QVERIFY(m_asked.first()->isDismissable());
         m_asked.first()->dismiss();
@@ -315,12 +314,32 @@ private slots:
         m_asked.last()->dismiss();
     }
 
+    // One action at a time: while a transcription waits, a second one or a requeue does nothing.
+    void oneActionAtATime()
+    {
+        HistoryScreen *screen = openScreen();
+        QVERIFY(settled(screen));
+        ScriptedAnswer answer = ScriptedAnswer::json({{"data", {{"text", "pronto"}}}});
+        answer.held = true;
+        m_backend->on("POST", kTranscribe, answer);
+        screen->transcribe(9, QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return m_backend->count("POST", kTranscribe) == 1; }));
+        screen->transcribe(9, QStringLiteral("1"));
+        screen->requeue(31, QStringLiteral("1199"));
+        QTest::qWait(100);
+        QCOMPARE(m_backend->count("POST", kTranscribe), 1);
+        QCOMPARE(m_asked.size(), 1); // the one waiting sheet: no second, no requeue question
+        m_backend->releaseHeld();
+        QVERIFY(waitUntil([&] { return m_asked.size() == 2; }));
+        m_asked.last()->dismiss();
+    }
+
     void transcriptionFailureIsANotice()
     {
         HistoryScreen *screen = openScreen();
         QVERIFY(settled(screen));
         m_backend->on("POST", kTranscribe, ScriptedAnswer::json({{"error", "Sem gravacao."}}, 404));
-        screen->transcrever(9, QStringLiteral("1"));
+        screen->transcribe(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_fixture->notices.history().size() == 1; }));
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Falha ao transcrever: Sem gravacao."));
         QCOMPARE(m_asked.size(), 1);
@@ -359,7 +378,7 @@ private slots:
             request->resolve(confirmed);
         });
         m_backend->on("POST", kRequeue, answer);
-        screen->retornar(31, QStringLiteral("1199"));
+        screen->requeue(31, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         const QVariantMap params = m_asked.first()->params();
         QCOMPARE(params.value("title").toString(), QStringLiteral("Retornar chamada"));
@@ -385,7 +404,7 @@ private slots:
     {
         HistoryScreen *screen = openScreen();
         QVERIFY(settled(screen));
-        screen->retornar(0, QStringLiteral("1199"));
+        screen->requeue(0, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_fixture->notices.history().isEmpty(); }));
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Chamada inválida."));
         QVERIFY(m_asked.isEmpty());
@@ -399,7 +418,7 @@ private slots:
         answer.delayMs = 300;
         m_backend->on("POST", kTranscribe, answer);
         m_backend->on("POST", kRequeue, answer);
-        screen->transcrever(9, QStringLiteral("1"));
+        screen->transcribe(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_asked.size() == 1; }));
         m_fixture->stack.close(screen);
         QVERIFY(!m_asked.first() || m_asked.first()->isSettled()); // its dialog went with it

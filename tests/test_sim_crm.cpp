@@ -2,7 +2,7 @@
 // lookups in its made-up registry (right check digits), clients and e-mails kept in collections
 // the control endpoint lists, the admin page it points the browser at, and campaigns with the CRM
 // switched off.
-#include "customer_register_screen.h"
+#include "cnpj.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(search.data()["matches"].size(), size_t(5));
         for (const Json &match : search.data()["matches"]) {
             const QString cnpj = textOf(match["cnpj"]);
-            QVERIFY2(CustomerRegisterScreen::cnpjCheckDigitsMatch(cnpj), qPrintable(cnpj));
+            QVERIFY2(cnpjCheckDigitsMatch(cnpj), qPrintable(cnpj));
             const SimAnswer detail = sim.api("GET", "/crm?action=cnpj_detalhe&agent=9001&cnpj=" + cnpj);
             QCOMPARE(textOf(detail.data()["detalhe"]["razao_social"]), textOf(match["razao_social"]));
         }

@@ -72,6 +72,8 @@ public:
     Notices &notices() const;
     // The browser and the clipboard, behind the stack's seam.
     PlatformActions &desktop() const;
+    // Puts `text` on the clipboard and says "<label> copiado" for `ms` (while on show).
+    void copyLabelled(const QString &label, const QString &text, int ms = 4000);
 
     // Called once by the stack just after the screen was put on it (its page made): where a
     // screen starts what it does by itself.

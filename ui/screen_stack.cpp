@@ -1,6 +1,7 @@
 #include "screen_stack.h"
 
 #include "dialogs.h"
+#include "notices.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -62,6 +63,12 @@ Notices &Screen::notices() const
 PlatformActions &Screen::desktop() const
 {
     return stack().desktop();
+}
+
+void Screen::copyLabelled(const QString &label, const QString &text, int ms)
+{
+    desktop().copyText(text);
+    if (isShown()) notices().toast(label + QStringLiteral(" copiado"), ms);
 }
 
 void Screen::attach(ScreenStack *stack)
