@@ -123,7 +123,7 @@ Page {
                         enabled: entry.modelData.canRequeue
                         // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
                         // linter cannot follow their ids here; they resolve at run time.
-                        onClicked: page.screen.requeue(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording
@@ -131,7 +131,7 @@ Page {
                         name: "Transcrever (GROQ)"
                         color: Theme.primary
                         enabled: entry.modelData.canPlay
-                        onClicked: page.screen.transcribe(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording

@@ -115,14 +115,14 @@ QCoro::Task<> HistoryScreen::player(qint64 callId, QString phone)
     co_await showAudioPlayer(dialogs(), m_api.recording(callId, m_agent), title);
 }
 
-void HistoryScreen::transcribe(qint64 callId, const QString &phone)
+void HistoryScreen::transcrever(qint64 callId, const QString &phone)
 {
     if (callId < 1) return;
-    m_actions.start([this, callId, phone] { return transcribeCall(callId, phone); },
+    m_actions.start([this, callId, phone] { return runTranscrever(callId, phone); },
                     QStringLiteral("Falha ao transcrever: "), ActionRunner::Report::Notice);
 }
 
-QCoro::Task<> HistoryScreen::transcribeCall(qint64 callId, QString phone)
+QCoro::Task<> HistoryScreen::runTranscrever(qint64 callId, QString phone)
 {
     const auto alive = this->alive();
     // The agent may close the waiting sheet; the answer is still shown when it comes.
@@ -149,17 +149,17 @@ QCoro::Task<> HistoryScreen::transcribeCall(qint64 callId, QString phone)
     co_await fieldsSheet(phone, std::move(lines));
 }
 
-void HistoryScreen::requeue(qint64 callId, const QString &phone)
+void HistoryScreen::retornar(qint64 callId, const QString &phone)
 {
     if (callId <= 0) {
         notices().toast(QStringLiteral("Chamada inválida."));
         return;
     }
-    m_actions.start([this, callId, phone] { return requeueCall(callId, phone); },
+    m_actions.start([this, callId, phone] { return runRetornar(callId, phone); },
                     QStringLiteral("Falha ao retornar: "), ActionRunner::Report::Notice);
 }
 
-QCoro::Task<> HistoryScreen::requeueCall(qint64 callId, QString phone)
+QCoro::Task<> HistoryScreen::runRetornar(qint64 callId, QString phone)
 {
     const auto alive = this->alive();
     const QString title = QStringLiteral("Retornar chamada");

@@ -45,8 +45,8 @@ public:
     Q_INVOKABLE void showFields(const QString &phone, const QVariantList &lines);
     Q_INVOKABLE void playRecording(qint64 callId, const QString &phone);
     // One of these at a time, each asking or showing what it must (a notice on failure).
-    Q_INVOKABLE void transcribe(qint64 callId, const QString &phone);
-    Q_INVOKABLE void requeue(qint64 callId, const QString &phone);
+    Q_INVOKABLE void transcrever(qint64 callId, const QString &phone);
+    Q_INVOKABLE void retornar(qint64 callId, const QString &phone);
     Q_INVOKABLE void close() { leave(); }
 
     static constexpr const char *kProgressKind = "progress";
@@ -59,8 +59,8 @@ private:
     QCoro::Task<QVariantList> fetch(QString phone);
     QCoro::Task<> fieldsSheet(QString phone, QList<std::pair<QString, QString>> lines);
     QCoro::Task<> player(qint64 callId, QString phone);
-    QCoro::Task<> transcribeCall(qint64 callId, QString phone);
-    QCoro::Task<> requeueCall(qint64 callId, QString phone);
+    QCoro::Task<> runTranscrever(qint64 callId, QString phone);
+    QCoro::Task<> runRetornar(qint64 callId, QString phone);
 
     NorviApi &m_api;
     const QString m_agent;

@@ -280,7 +280,7 @@ private slots:
         ScriptedAnswer slowList = calls(Json::array());
         slowList.held = true;
         m_backend->on("GET", kHistory, slowList);
-        screen->transcribe(9, QStringLiteral("1199"));
+        screen->transcrever(9, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         QCOMPARE(m_asked.first()->kind(), QStringLiteral("progress"));
         QCOMPARE(m_asked.first()->params().value("text").toString(),
@@ -305,7 +305,7 @@ private slots:
         ScriptedAnswer answer = ScriptedAnswer::json({{"data", {{"text", "pronto"}}}});
         answer.delayMs = 400;
         m_backend->on("POST", kTranscribe, answer);
-        screen->transcribe(9, QStringLiteral("1"));
+        screen->transcrever(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         QVERIFY(m_asked.first()->isDismissable());
         m_asked.first()->dismiss();
@@ -322,10 +322,10 @@ private slots:
         ScriptedAnswer answer = ScriptedAnswer::json({{"data", {{"text", "pronto"}}}});
         answer.held = true;
         m_backend->on("POST", kTranscribe, answer);
-        screen->transcribe(9, QStringLiteral("1"));
+        screen->transcrever(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_backend->count("POST", kTranscribe) == 1; }));
-        screen->transcribe(9, QStringLiteral("1"));
-        screen->requeue(31, QStringLiteral("1199"));
+        screen->transcrever(9, QStringLiteral("1"));
+        screen->retornar(31, QStringLiteral("1199"));
         QTest::qWait(100);
         QCOMPARE(m_backend->count("POST", kTranscribe), 1);
         QCOMPARE(m_asked.size(), 1); // the one waiting sheet: no second, no requeue question
@@ -339,7 +339,7 @@ private slots:
         HistoryScreen *screen = openScreen();
         QVERIFY(settled(screen));
         m_backend->on("POST", kTranscribe, ScriptedAnswer::json({{"error", "Sem gravacao."}}, 404));
-        screen->transcribe(9, QStringLiteral("1"));
+        screen->transcrever(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_fixture->notices.history().size() == 1; }));
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Falha ao transcrever: Sem gravacao."));
         QCOMPARE(m_asked.size(), 1);
@@ -378,7 +378,7 @@ private slots:
             request->resolve(confirmed);
         });
         m_backend->on("POST", kRequeue, answer);
-        screen->requeue(31, QStringLiteral("1199"));
+        screen->retornar(31, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_asked.isEmpty(); }));
         const QVariantMap params = m_asked.first()->params();
         QCOMPARE(params.value("title").toString(), QStringLiteral("Retornar chamada"));
@@ -404,7 +404,7 @@ private slots:
     {
         HistoryScreen *screen = openScreen();
         QVERIFY(settled(screen));
-        screen->requeue(0, QStringLiteral("1199"));
+        screen->retornar(0, QStringLiteral("1199"));
         QVERIFY(waitUntil([&] { return !m_fixture->notices.history().isEmpty(); }));
         QCOMPARE(m_fixture->notices.text(), QStringLiteral("Chamada inválida."));
         QVERIFY(m_asked.isEmpty());
@@ -418,7 +418,7 @@ private slots:
         answer.delayMs = 300;
         m_backend->on("POST", kTranscribe, answer);
         m_backend->on("POST", kRequeue, answer);
-        screen->transcribe(9, QStringLiteral("1"));
+        screen->transcrever(9, QStringLiteral("1"));
         QVERIFY(waitUntil([&] { return m_asked.size() == 1; }));
         m_fixture->stack.close(screen);
         QVERIFY(!m_asked.first() || m_asked.first()->isSettled()); // its dialog went with it
