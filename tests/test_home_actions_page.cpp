@@ -12,8 +12,11 @@
 
 #include <QApplication>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 class TestHomeActionsPage : public QObject
 {
@@ -143,6 +146,12 @@ private slots:
                                   Q_ARG(int, body->property("length").toInt()));
         QVERIFY2(shown.startsWith("Bom dia, <b>cliente</b>!") && shown.endsWith("Linha 2"),
                  qPrintable(shown));
+        // Every line spaced at 155 %, the text still plain.
+        const auto *document = body->property("textDocument").value<QQuickTextDocument *>();
+        QVERIFY(document);
+        for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.blockFormat().lineHeight(), 155.0);
+        QVERIFY(document->textDocument()->blockCount() >= 2);
         QCOMPARE(findShownNamed(window, "scriptButton")->property("name").toString(),
                  QString("Fechar script"));
         clickItem(window, findShownNamed(window, "scriptClose"));

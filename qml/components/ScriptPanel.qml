@@ -12,10 +12,6 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "Script"
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-    }
-
     // A thin line of the primary colour along the left edge.
     Rectangle {
         anchors.left: parent.left
@@ -85,20 +81,23 @@ Rectangle {
                 visible: !panel.screen.script.loading && panel.screen.script.hasText
                 contentWidth: availableWidth
                 TextEdit {
+                    id: scriptBody
                     objectName: "scriptBody"
                     width: scroller.availableWidth
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    // Rich text only for the line height; the script itself is escaped.
-                    textFormat: TextEdit.RichText
-                    text: "<p style='white-space: pre-wrap; line-height: 155%;'>"
-                          + panel.escaped(panel.screen.script.text) + "</p>"
+                    textFormat: TextEdit.PlainText
+                    text: panel.screen.script.text
                     font.pixelSize: 15
                     color: Theme.onSurface
                     selectionColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.3)
                     Accessible.role: Accessible.StaticText
                     Accessible.name: panel.screen.script.text
+                    TextLineHeight {
+                        document: scriptBody.textDocument
+                        percent: 155
+                    }
                 }
             }
         }
