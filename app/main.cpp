@@ -1,5 +1,6 @@
 // Process entry: single instance, settings, window, tray, then the splash screen.
 #include "app_config.h"
+#include "app_info.h"
 #include "keychain_store.h"
 #include "media_playback.h"
 #include "norvi_app.h"
@@ -38,7 +39,7 @@ QCoro::Task<> startUp(std::unique_ptr<SceneGraphSetup> sceneGraph)
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], kProbeRendererArgument) == 0) return printRendererName(argc, argv);
-    QApplication::setApplicationName(NorviApp::title());
+    QApplication::setApplicationName(AppInfo::title());
     QApplication::setApplicationVersion(QString::fromUtf8(AppIdentity::kVersion));
     QApplication::setOrganizationName(QStringLiteral("NORVI"));
     QApplication application(argc, argv);
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
         return 0;
     case SingleInstance::Start::PortTaken:
         // Leaving in silence would look like a console that never starts.
-        QMessageBox::critical(nullptr, NorviApp::title(), SingleInstance::portTakenMessage());
+        QMessageBox::critical(nullptr, AppInfo::title(), SingleInstance::portTakenMessage());
         return 1;
     }
     // Connected before start-up finishes so a knock during loading is not lost.

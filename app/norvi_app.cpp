@@ -1,5 +1,6 @@
 #include "norvi_app.h"
 
+#include "app_info.h"
 #include "password_field_accessible.h"
 #include "scene_graph_choice.h"
 #include "splash_screen.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -62,35 +62,12 @@ NorviApp *NorviApp::create(QQmlEngine *, QJSEngine *)
     return g_instance;
 }
 
-QString NorviApp::assetsDir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-}
-
-QString NorviApp::versionText()
-{
-    return QStringLiteral("v%1 (build %2)")
-        .arg(QString::fromUtf8(AppIdentity::kVersion))
-        .arg(AppIdentity::kBuild);
-}
-
-QUrl NorviApp::logoSource() const
-{
-    const QString path = assetsDir() + QStringLiteral("/norvi_logo.png");
-    return QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
-}
-
-void NorviApp::namePasswordField(QQuickItem *field)
-{
-    PasswordFieldAccessible::adopt(field);
-}
-
 void NorviApp::start(bool showWindow)
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     adaptStyleToSceneGraph(*m_engine);
-    m_engine->load(QUrl(QStringLiteral("qrc:/Norvi/qml/Main.qml")));
+    m_engine->load(QUrl(QStringLiteral("qrc:/Norvi/Main.qml")));
     PasswordFieldAccessible::install(); // after Qt Quick's own factory, so it is asked first
     if (!m_engine->rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
@@ -100,7 +77,7 @@ void NorviApp::start(bool showWindow)
             Qt::SingleShotConnection);
         WindowControl::instance().setWindow(m_window);
         m_window->installEventFilter(this);
-        m_window->setTitle(title());
+        m_window->setTitle(AppInfo::title());
         m_window->setWindowStates(Qt::WindowNoState);
         m_window->resize(AppIdentity::kWindowSize);
         centreWindow(m_window);
@@ -129,8 +106,8 @@ bool NorviApp::hasTray() const
 void NorviApp::initTray()
 {
     if (!trayHost()()) return; // no tray host: run on without one
-    m_tray = std::make_unique<QSystemTrayIcon>(QIcon(assetsDir() + QStringLiteral("/app_icon.ico")));
-    m_tray->setToolTip(title());
+    m_tray = std::make_unique<QSystemTrayIcon>(QIcon(AppInfo::assetsDir() + QStringLiteral("/app_icon.ico")));
+    m_tray->setToolTip(AppInfo::title());
     m_trayMenu = std::make_unique<QMenu>();
     QAction *show = m_trayMenu->addAction(QStringLiteral("Mostrar"));
     show->setData(QStringLiteral("show"));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app_config.h"
-#include "app_identity.h"
 #include "dialogs.h"
 #include "models.h"
 #include "norvi_api.h"
@@ -31,10 +30,6 @@ class NorviApp : public QObject
     Q_PROPERTY(ScreenStack *stack READ stack CONSTANT)
     Q_PROPERTY(Dialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(Notices *notices READ notices CONSTANT)
-    Q_PROPERTY(QUrl logoSource READ logoSource CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
-    Q_PROPERTY(QSize windowSize READ windowSize CONSTANT)
 
 public:
     NorviApp(std::unique_ptr<AppConfig> config, std::optional<AuthResult> session, QObject *parent = nullptr);
@@ -53,19 +48,9 @@ public:
     NorviApi *api() { return m_api.get(); }
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
-    QUrl logoSource() const;
-    static QString title() { return QString::fromUtf8(AppIdentity::kTitle); }
-    // "v<version> (build <number>)"
-    static QString versionText();
-    static QSize windowSize() { return AppIdentity::kWindowSize; }
-    // The folder of installed assets beside the executable.
-    static QString assetsDir();
 
     // Escape: the top dialog or sheet, else the top pushed screen; never the bottom screen.
     Q_INVOKABLE void escape();
-    // Gives a password field its caption as the name a screen reader reads (see
-    // PasswordFieldAccessible).
-    Q_INVOKABLE void namePasswordField(QQuickItem *field);
 
     // Whether a tray host can show the icon; by default the platform says. Tests replace it.
     static std::function<bool()> &trayHost();

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Style gates: every C++ file as clang-format lays it out, and qmllint silent over every QML
-# file of the module (run after the build, which writes the module's type information). Then the
+# file of every module (run after the build, which writes the modules' type information). Then the
 # Windows installer script against the install rules (packaging/check_inno_files.py).
 set -e
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,7 +9,7 @@ cd "$ROOT"
 echo "== clang-format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== qmllint"
-ninja -C "$BUILD_DIR" norvi_ui_qmllint norvi_software_style_qmllint
+ninja -C "$BUILD_DIR" all_qmllint
 echo "== installer script against the install rules"
 STAGE="$(mktemp -d)"
 trap 'rm -rf "$STAGE"' EXIT

@@ -146,7 +146,7 @@ void TestConfigScreen::firstRunSavesChecksAndGoesToLogin()
     screen->setEccpUser(QStringLiteral(" agente-eccp "));
     screen->setEccpPassword(QStringLiteral(" s e n h a "));
     screen->validateAndSave();
-    QVERIFY(screen->busy());
+    QVERIFY(screen->action()->isBusy());
     QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
 
     QCOMPARE(fixture.stack.depth(), 1);
@@ -236,14 +236,15 @@ void TestConfigScreen::failures()
     screen->setUrl(url);
     screen->setApiKey(QStringLiteral("chave"));
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }, 10000));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }, 10000));
 
     if (message.endsWith(u'*')) {
         message.chop(1);
-        QVERIFY2(screen->error().startsWith(message) && screen->error().size() > message.size(),
-                 qPrintable(screen->error()));
+        QVERIFY2(screen->action()->error().startsWith(message) &&
+                     screen->action()->error().size() > message.size(),
+                 qPrintable(screen->action()->error()));
     } else {
-        QCOMPARE(screen->error(), message);
+        QCOMPARE(screen->action()->error(), message);
     }
     QCOMPARE(fixture.stack.top(), screen);
     if (!storeFails) {
@@ -302,13 +303,13 @@ void TestConfigScreen::slowAnswerKeepsScreenBusyAndColoursWork()
     screen->setApiKey(QStringLiteral("k"));
     screen->validateAndSave();
     QVERIFY(waitUntil([&] { return fake.count("GET", "/norvi-api/health") == 1; }));
-    QVERIFY(screen->busy());
+    QVERIFY(screen->action()->isBusy());
 
     const NamedColor green = themeColorTable().at(1);
     screen->pickColor(green.name, green.color);
     QCOMPARE(Theme::instance()->seed(), green.color);
     QCOMPARE(screen->themeColor(), green.color);
-    QVERIFY(screen->busy());
+    QVERIFY(screen->action()->isBusy());
     QVERIFY(waitUntil([&] { return test.store->values.value(SettingsKey::themeColor) == green.name; }));
 
     QVERIFY(waitUntil([&] { return fixture.top<LoginScreen>(); }));
@@ -374,7 +375,7 @@ void TestConfigScreen::pickColorStoresNameAndMovesCheck()
         QCOMPARE(screen->themeColor(), entry.color);
     }
     QCOMPARE(moved.size(), themeColorTable().size() - 1); // the first is the colour already shown
-    QVERIFY(!screen->busy());
+    QVERIFY(!screen->action()->isBusy());
 
     test.store->failingWrites.insert(SettingsKey::themeColor);
     screen->pickColor(themeColorTable().at(3).name, themeColorTable().at(3).color);
@@ -397,10 +398,10 @@ void TestConfigScreen::untrustedCertificateIsShownAndTrustedOnRequest()
     screen->setUrl(fake.baseUrl());
     screen->setApiKey(QStringLiteral("k"));
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
 
     const QString host = QStringLiteral("127.0.0.1:%1").arg(fake.port());
-    QCOMPARE(screen->error(),
+    QCOMPARE(screen->action()->error(),
              QStringLiteral("Falha ao validar: certificado do servidor nao confiavel; confira-o na "
                             "tela de configuracao"));
     QCOMPARE(screen->certificateHost(), host);
@@ -441,30 +442,31 @@ void TestConfigScreen::changedCertificateIsOfferedAgain()
     QPointer<ConfigScreen> screen = fixture.top<ConfigScreen>();
     QVERIFY(screen);
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
-    QVERIFY2(screen->error().startsWith(QStringLiteral("Falha ao validar: O certificado do servidor mudou")),
-             qPrintable(screen->error()));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
+    QVERIFY2(screen->action()->error().startsWith(
+                 QStringLiteral("Falha ao validar: O certificado do servidor mudou")),
+             qPrintable(screen->action()->error()));
     QCOMPARE(screen->certificateHost(), host);
     QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
 
     // A new check that fails otherwise takes the offer away.
     test.store->failAll = true;
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
     QCOMPARE(screen->certificateFingerprint(), QString());
     screen->trustCertificate(); // nothing offered: nothing happens
-    QVERIFY(!screen->busy());
+    QVERIFY(!screen->action()->isBusy());
     test.store->failAll = false;
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
     QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
 
     // A store that cannot keep the trust says so; the offer stays for another try.
     test.store->failingWrites.insert(SettingsKey::trustedCerts);
     screen->trustCertificate();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
     QCOMPARE(
-        screen->error(),
+        screen->action()->error(),
         QStringLiteral("Falha ao salvar o certificado: o chaveiro do sistema (armazenamento protegido) esta "
                        "indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de novo"));
     QCOMPARE(screen->certificateFingerprint(), now.fingerprint);
@@ -497,13 +499,13 @@ void TestConfigScreen::leavingWhileTheTrustIsStored()
     QPointer<ConfigScreen> screen = fixture.top<ConfigScreen>();
     QVERIFY(screen);
     screen->validateAndSave();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
     QCOMPARE(screen->certificateFingerprint(), certificate.fingerprint);
 
     // Reading and writing the trust now outlasts the time the stack keeps a departed screen.
     store->setDelayMs(ScreenStack::kDeleteDelayMs * 2 / 3);
     screen->trustCertificate();
-    QVERIFY(screen->busy());
+    QVERIFY(screen->action()->isBusy());
     screen->close();
     QCOMPARE(fixture.stack.top(), login);
     QVERIFY(waitUntil([&] { return screen.isNull(); })); // deleted while its operation waits

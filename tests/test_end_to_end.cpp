@@ -139,18 +139,18 @@ class TestEndToEnd : public QObject
         click(*m_app, validate);
 
         auto *login = waitForTop<LoginScreen>(*m_app);
-        QVERIFY2(login, qPrintable(config ? config->error() : QString()));
+        QVERIFY2(login, qPrintable(config ? config->action()->error() : QString()));
         QCOMPARE(m_app->config().apiBase(), m_sim->baseUrl() + QStringLiteral("/norvi-api"));
         login->setUser(QStringLiteral(" ") + QString::fromLatin1(SimProcess::user));
         login->setPassword(QStringLiteral("errada"));
         login->login();
-        QVERIFY(QTest::qWaitFor([&] { return !login->error().isEmpty(); }, 5000));
-        QCOMPARE(login->error(), QStringLiteral("Usuario ou senha invalidos."));
+        QVERIFY(QTest::qWaitFor([&] { return !login->action()->error().isEmpty(); }, 5000));
+        QCOMPARE(login->action()->error(), QStringLiteral("Usuario ou senha invalidos."));
         login->setPassword(QString::fromLatin1(SimProcess::password));
         login->login();
 
         auto *connect = waitForTop<ConnectScreen>(*m_app);
-        QVERIFY2(connect, qPrintable(login->error()));
+        QVERIFY2(connect, qPrintable(login->action()->error()));
         QCOMPARE(connect->actionLabel(), QStringLiteral("Entrar no ramal 2001"));
         QQuickItem *enter = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (enter = button(*m_app, connect->actionLabel())); }));

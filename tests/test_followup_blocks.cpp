@@ -12,7 +12,7 @@
 
 namespace {
 
-// A view of `body` (QML inside an Item with the Norvi module imported).
+// A view of `body` (QML inside an Item with the shared and follow-up modules imported).
 struct Scene
 {
     QTemporaryDir dir;
@@ -22,7 +22,7 @@ struct Scene
     {
         QFile file(dir.filePath("Scene.qml"));
         if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write("import QtQuick\nimport Norvi\nItem {\n" + body + "\n}\n");
+        file.write("import QtQuick\nimport Norvi.Ui\nimport Norvi.FollowUp\nItem {\n" + body + "\n}\n");
         file.close();
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);

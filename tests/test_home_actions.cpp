@@ -286,7 +286,7 @@ private slots:
         // A refused hang-up leaves the call up, as the backend keeps reporting it.
         if (!fails)
             c.backend.on("GET", kLive + "/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
-        c.home->hangUp();
+        c.home->desligar();
         QVERIFY(c.home->busy());
         QVERIFY(waitUntil([&] { return !c.home->busy(); }));
         QCOMPARE(c.home->hasCall(), fails);
@@ -315,12 +315,12 @@ private slots:
         slow.delayMs = 800;
         c.backend.on("POST", "/norvi-api/campaigns/3/contacts/55/disposition", slow);
         c.answer(QStringLiteral("switchAgent"));
-        c.home->hangUp();
+        c.home->desligar();
         QVERIFY(c.home->busy());
         c.home->openMenu();
         c.home->toggleScriptPanel();
         c.home->runMenuAction(QStringLiteral("switchAgent"));
-        c.home->signOut();
+        c.home->encerrar();
         c.home->transfer();
         c.home->togglePause();
         QVERIFY(waitUntil([&] { return !c.home->busy(); }));
@@ -342,7 +342,7 @@ private slots:
         Console c;
         c.open();
         c.answer(false);
-        c.home->signOut();
+        c.home->encerrar();
         QVERIFY(waitUntil([&] { return c.asked.size() == 1; }));
         QTest::qWait(50);
         QCOMPARE(c.asked.value(0).value("title").toString(), QString("Encerrar"));
@@ -374,7 +374,7 @@ private slots:
         if (switchAgent)
             c.home->runMenuAction("switchAgent");
         else
-            c.home->signOut();
+            c.home->encerrar();
         QVERIFY(waitUntil([&] { return c.stack.top() != c.home; }));
         QCOMPARE(c.stack.top()->page(), switchAgent ? QString("LoginPage") : QString("ConnectPage"));
         QCOMPARE(c.backend.requests("POST", kLive).value(0).body, QByteArray(R"({"action":"logout"})"));

@@ -148,7 +148,7 @@ private slots:
         engine.setAgentStatus(kChannel, "oncall", "55");
         QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
 
-        c.home->hangUp();
+        c.home->desligar();
         QVERIFY(waitUntil([&] { return !c.home->busy(); }));
         QCOMPARE(c.lastNotice(), QString("Nao consegui desligar: PBX ocupado"));
         const int polls = engine.count("getagentstatus");

@@ -44,7 +44,7 @@ private slots:
         QTemporaryDir dir;
         QFile scene(dir.filePath("Scene.qml"));
         QVERIFY(scene.open(QIODevice::WriteOnly));
-        scene.write("import QtQuick\nimport Norvi\n"
+        scene.write("import QtQuick\nimport Norvi.Ui\n"
                     "Item { id: root; required property LoadedList list\n"
                     "  LoadedListBody { anchors.fill: parent; list: root.list\n"
                     "    delegate: Text { required property var modelData; textFormat: Text.PlainText; text: "

@@ -43,7 +43,7 @@ struct LoginFixture
     }
     bool settled()
     {
-        return waitUntil([&] { return fixture.stack.top() != screen || !screen->busy(); }, 10000);
+        return waitUntil([&] { return fixture.stack.top() != screen || !screen->action()->isBusy(); }, 10000);
     }
 };
 
@@ -68,7 +68,7 @@ void TestLoginScreen::successStoresSessionAndOpensConnect()
     LoginFixture f;
     f.fake.on("POST", "/norvi-api/auth/login", ScriptedAnswer::json({{"ok", true}, {"data", profile()}}));
     f.signIn(QStringLiteral("  ana \t"), QStringLiteral("  senha com espacos "));
-    QVERIFY(f.screen->busy());
+    QVERIFY(f.screen->action()->isBusy());
     QVERIFY(f.settled());
 
     const QList<RecordedRequest> sent = f.fake.requests();
@@ -141,9 +141,9 @@ void TestLoginScreen::refusals()
 
     if (message.endsWith(u'*')) {
         message.chop(1);
-        QVERIFY2(f.screen->error().startsWith(message), qPrintable(f.screen->error()));
+        QVERIFY2(f.screen->action()->error().startsWith(message), qPrintable(f.screen->action()->error()));
     } else {
-        QCOMPARE(f.screen->error(), message);
+        QCOMPARE(f.screen->action()->error(), message);
     }
     QCOMPARE(f.fixture.stack.top(), f.screen);
     QVERIFY(!f.test.store->values.contains(SettingsKey::agentSession));
@@ -153,7 +153,7 @@ void TestLoginScreen::refusals()
     // The error goes with the next try, and the screen can still sign in.
     f.fake.on("POST", "/norvi-api/auth/login", ScriptedAnswer::json({{"data", profile()}}));
     f.screen->login();
-    QVERIFY(f.screen->error().isEmpty());
+    QVERIFY(f.screen->action()->error().isEmpty());
     QVERIFY(waitUntil([&] { return f.fixture.top<ConnectScreen>(); }));
 }
 
@@ -166,8 +166,8 @@ void TestLoginScreen::unreachableServer()
     fixture.stack.open(screen);
     screen->setUser(QStringLiteral("ana"));
     screen->login();
-    QVERIFY(waitUntil([&] { return !screen->busy(); }));
-    QCOMPARE(screen->error(), QStringLiteral("Falha no login: o servidor recusou a conexao"));
+    QVERIFY(waitUntil([&] { return !screen->action()->isBusy(); }));
+    QCOMPARE(screen->action()->error(), QStringLiteral("Falha no login: o servidor recusou a conexao"));
     QVERIFY(!test.store->values.contains(SettingsKey::agentSession));
 
     // A store that refuses the session: nothing is saved and the agent is told.
@@ -176,7 +176,7 @@ void TestLoginScreen::unreachableServer()
     f.test.store->failingWrites.insert(SettingsKey::agentSession);
     f.signIn(QStringLiteral("ana"), QStringLiteral("x"));
     QVERIFY(f.settled());
-    QCOMPARE(f.screen->error(),
+    QCOMPARE(f.screen->action()->error(),
              QStringLiteral("Falha no login: o chaveiro do sistema (armazenamento protegido) "
                             "esta indisponivel ou bloqueado (erro 7); desbloqueie-o e tente de "
                             "novo"));
@@ -192,7 +192,7 @@ void TestLoginScreen::enterTwiceStartsOneSignIn()
     f.signIn(QString(), QStringLiteral("x"));
     f.screen->login();
     QTest::qWait(20);
-    QVERIFY(f.screen->busy());
+    QVERIFY(f.screen->action()->isBusy());
     f.screen->login();
     QVERIFY(f.settled());
     QTest::qWait(50);
@@ -216,7 +216,7 @@ void TestLoginScreen::settingsOpenConfigAndNextLoginUsesNewAddress()
     config->setUrl(other.baseUrl());
     config->validateAndSave();
     QVERIFY(waitUntil([&] { return f.fixture.stack.top() == f.screen; }));
-    QVERIFY(f.screen->error().isEmpty());
+    QVERIFY(f.screen->action()->error().isEmpty());
 
     f.signIn(QStringLiteral("ana"), QStringLiteral("x"));
     QVERIFY(waitUntil([&] { return f.fixture.top<ConnectScreen>(); }));

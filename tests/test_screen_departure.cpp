@@ -147,7 +147,7 @@ private slots:
             auto *home = new HomeScreen(*d.test.config, d.api, agentAuth());
             d.open(home);
             home->start();
-            home->signOut();
+            home->encerrar();
             QVERIFY(d.reached("POST", live));
         } else if (kind == "customer details") {
             d.test.store->delayMs = kHeldMs;

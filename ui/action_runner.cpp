@@ -5,18 +5,39 @@
 #include "notices.h"
 #include "screen.h"
 
-ActionRunner::ActionRunner(Screen *screen) : QObject(screen), m_screen(screen) {}
+namespace {
 
-bool ActionRunner::start(Action action, QString failurePrefix, Report report)
+QString failureWording(const std::exception &e, const QString &prefix, ActionRunner::Wording wording)
+{
+    switch (wording) {
+    case ActionRunner::Wording::Prefixed:
+        return prefixedFailure(e, prefix);
+    case ActionRunner::Wording::RefusalAlone:
+        return failureText(e, prefix);
+    case ActionRunner::Wording::RefusalOnly:
+        break;
+    }
+    const auto *refusal = dynamic_cast<const ApiException *>(&e);
+    return refusal ? refusal->message() : QString();
+}
+
+} // namespace
+
+ActionRunner::ActionRunner(Screen *screen, QObject *parent)
+    : QObject(parent ? parent : screen), m_screen(screen)
+{
+}
+
+bool ActionRunner::start(Action action, QString failurePrefix, Report report, Wording wording)
 {
     if (m_busy) return false;
     setBusy(true);
     setError({});
-    m_screen->run(guarded(std::move(action), std::move(failurePrefix), report));
+    m_screen->run(guarded(std::move(action), std::move(failurePrefix), report, wording));
     return true;
 }
 
-QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report report)
+QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report report, Wording wording)
 {
     // The screen (and this child of it) stays in memory while the action is suspended: it is
     // one of the screen's counted operations.
@@ -26,7 +47,7 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
         QCoro::Task<> running = action();
         co_await running;
     } catch (const std::exception &e) {
-        failure = prefixedFailure(e, failurePrefix);
+        failure = failureWording(e, failurePrefix, wording);
     }
     if (!alive) co_return; // nothing changes on a screen that left
     setBusy(false);

@@ -21,10 +21,14 @@ class ActionRunner : public QObject
 public:
     // Where a failure is told: on the page (the red line under the form) or as a notice.
     enum class Report { Line, Notice };
+    // How it is worded: always after the prefix; a backend refusal by its message alone (the
+    // backend already words it for the agent) and anything else after the prefix; or a refusal by
+    // its message alone and anything else not told at all.
+    enum class Wording { Prefixed, RefusalAlone, RefusalOnly };
 
-    // A child of `screen`: its actions are the screen's operations (counted, so the screen stays
-    // in memory until they end).
-    explicit ActionRunner(Screen *screen);
+    // Its actions are `screen`'s operations (counted, so the screen stays in memory until they
+    // end); a child of `parent` (a part of the screen), else of the screen.
+    explicit ActionRunner(Screen *screen, QObject *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     QString error() const { return m_error; }
@@ -35,7 +39,8 @@ public:
     // Starts `action` unless another is running (then nothing happens and false is returned).
     // A failure that reaches here is told after `failurePrefix` (a backend refusal's message too), but
     // only while the screen is still on the stack.
-    bool start(Action action, QString failurePrefix, Report report = Report::Line);
+    bool start(Action action, QString failurePrefix, Report report = Report::Line,
+               Wording wording = Wording::Prefixed);
 
     // Shows a text on the red line, or clears it (a new attempt, typed input that mends it).
     void setError(const QString &text);
@@ -49,7 +54,7 @@ signals:
     void errorChanged();
 
 private:
-    QCoro::Task<> guarded(Action action, QString failurePrefix, Report report);
+    QCoro::Task<> guarded(Action action, QString failurePrefix, Report report, Wording wording);
     void setBusy(bool busy);
 
     Screen *m_screen;

@@ -13,6 +13,15 @@ void LoadTracker::refresh()
     emit refreshRequested();
 }
 
+void LoadTracker::drop()
+{
+    ++m_sequence;
+    if (!m_loading && m_error.isEmpty()) return;
+    m_loading = false;
+    m_error.clear();
+    emit stateChanged();
+}
+
 int LoadTracker::begin()
 {
     const int mine = ++m_sequence;

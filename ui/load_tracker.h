@@ -36,6 +36,9 @@ public:
     // True when this request's answer was applied. The screen runs it as one of its operations.
     template <typename Fetch, typename Apply> QCoro::Task<bool> load(Fetch fetch, Apply apply);
 
+    // Forgets the request still running: its answer will be dropped, and nothing is loading.
+    void drop();
+
     // The agent's "refresh": ignored while a request runs, else asks the screen to load again.
     Q_INVOKABLE void refresh();
 

@@ -45,6 +45,8 @@ class Screen : public QObject
     QML_UNCREATABLE("made by the screen stack")
     Q_PROPERTY(QString page READ page CONSTANT)
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    // A dialog is open on the window (the page's shortcuts wait for it to close).
+    Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
 
 public:
     explicit Screen(QObject *parent = nullptr);
@@ -54,6 +56,8 @@ public:
 
     // On the stack, covered or not.
     bool isShown() const { return m_stack != nullptr; }
+
+    bool dialogOpen() const;
 
     // True while the screen is still on the stack; checked after every wait.
     class Alive
@@ -91,6 +95,7 @@ public:
 
 signals:
     void shownChanged();
+    void dialogOpenChanged();
     // Emitted once, when the stack takes the screen off, with what it was closed with.
     void left(const QVariant &result);
 

@@ -75,13 +75,22 @@ void Screen::attach(ScreenStack *stack)
 {
     m_stack = stack;
     m_lastStack = stack;
+    connect(&stack->dialogs(), &Dialogs::openChanged, this, &Screen::dialogOpenChanged);
     emit shownChanged();
+    emit dialogOpenChanged();
 }
 
 void Screen::detach()
 {
+    disconnect(&m_stack->dialogs(), &Dialogs::openChanged, this, &Screen::dialogOpenChanged);
     m_stack = nullptr;
     emit shownChanged();
+    emit dialogOpenChanged();
+}
+
+bool Screen::dialogOpen() const
+{
+    return m_stack && m_stack->dialogs().count() > 0;
 }
 
 void Screen::run(QCoro::Task<> operation)

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi.Ui
+import Norvi.Admin
+
+Page {
+    id: page
+    required property CampaignsScreen screen
+
+    header: TitleBar {
+        title: "Editar campanha"
+        showBack: true
+        onBack: page.screen.close()
+        IconButton {
+            objectName: "refreshButton"
+            glyph: "\ue5d5"
+            name: "Atualizar"
+            color: Theme.onPrimary
+            enabled: !page.screen.list.loading
+            onClicked: page.screen.list.refresh()
+        }
+    }
+
+    LoadedListBody {
+        anchors.fill: parent
+        list: page.screen.list
+        delegate: ItemDelegate {
+            id: entry
+            objectName: "campaignEntry"
+            required property var modelData
+            width: ListView.view.width
+            height: 64
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: modelData.name
+            Accessible.onPressAction: clicked()
+            // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
+            // linter cannot follow their ids here; they resolve at run time.
+            onClicked: page.screen.open(modelData.id, modelData.name) // qmllint disable unqualified
+            contentItem: RowLayout {
+                spacing: 12
+                Rectangle {
+                    width: 40; height: 40; radius: 20
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                    Icon { anchors.centerIn: parent; glyph: "\uef49"; size: 22; color: Theme.primary; Accessible.ignored: true }
+                }
+                PlainLabel {
+                    Layout.fillWidth: true
+                    text: entry.modelData.name
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                Icon { glyph: "\ue5cc"; size: 22; color: Theme.onSurfaceVariant; Accessible.ignored: true }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.outline
+                opacity: 0.25
+            }
+        }
+    }
+}

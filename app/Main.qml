@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Norvi
+import Norvi.Ui
+import Norvi.SignIn
+import Norvi.Console
+import Norvi.FollowUp
+import Norvi.History
+import Norvi.Admin
+import Norvi.Crm
+import Norvi.WhatsApp
+
+ApplicationWindow {
+    id: window
+    width: AppInfo.windowSize.width
+    height: AppInfo.windowSize.height
+    visible: false
+    title: AppInfo.title
+    color: Theme.surface
+
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+
+    // Escape is taken by NorviApp on the window itself, before any page or popup.
+    StackView {
+        id: pages
+        anchors.fill: parent
+        focus: true
+
+        // Every screen's page by the name the screen gives; the engine checks each type here.
+        readonly property var pageOf: ({
+            "SplashPage": splashPage, "ConfigPage": configPage, "LoginPage": loginPage,
+            "ConnectPage": connectPage, "HomePage": homePage, "CustomerDetailsPage": customerDetailsPage,
+            "SchedulePage": schedulePage, "AddContactPage": addContactPage, "CallInfoPage": callInfoPage,
+            "HistoryPage": historyPage, "AgentReportPage": agentReportPage, "DncPage": dncPage,
+            "RamalDidPage": ramalDidPage, "CampaignsPage": campaignsPage, "CampaignEditPage": campaignEditPage,
+            "CustomerRegisterPage": customerRegisterPage, "WhatsappPage": whatsappPage
+        })
+        Component { id: splashPage; SplashPage {} }
+        Component { id: configPage; ConfigPage {} }
+        Component { id: loginPage; LoginPage {} }
+        Component { id: connectPage; ConnectPage {} }
+        Component { id: homePage; HomePage {} }
+        Component { id: customerDetailsPage; CustomerDetailsPage {} }
+        Component { id: schedulePage; SchedulePage {} }
+        Component { id: addContactPage; AddContactPage {} }
+        Component { id: callInfoPage; CallInfoPage {} }
+        Component { id: historyPage; HistoryPage {} }
+        Component { id: agentReportPage; AgentReportPage {} }
+        Component { id: dncPage; DncPage {} }
+        Component { id: ramalDidPage; RamalDidPage {} }
+        Component { id: campaignsPage; CampaignsPage {} }
+        Component { id: campaignEditPage; CampaignEditPage {} }
+        Component { id: customerRegisterPage; CustomerRegisterPage {} }
+        Component { id: whatsappPage; WhatsappPage {} }
+
+        function pageFor(screen: Screen): Component {
+            return pages.pageOf[screen.page]
+        }
+
+        Connections {
+            target: NorviApp.stack
+            function onPushed(screen) { pages.push(pages.pageFor(screen), { screen: screen }) }
+            // A screen replaces its own page and every page above it.
+            function onReplaced(index, screen) {
+                pages.replace(pages.get(index, StackView.ForceLoad), pages.pageFor(screen), { screen: screen })
+            }
+            function onPoppedTo(index) { pages.pop(pages.get(index, StackView.ForceLoad)) }
+            function onCleared() { pages.clear() }
+            function onReset(screen) { pages.clear(); pages.push(pages.pageFor(screen), { screen: screen }, StackView.Immediate) }
+        }
+
+        Component.onCompleted: {
+            if (NorviApp.stack.top)
+                pages.push(pages.pageFor(NorviApp.stack.top), { screen: NorviApp.stack.top }, StackView.Immediate)
+        }
+    }
+
+    DialogHost {
+        anchors.fill: parent
+    }
+
+    Toast {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
+}

@@ -1,0 +1,130 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi.Ui
+import Norvi.Console
+
+Page {
+    id: page
+    required property CustomerDetailsScreen screen
+
+    header: ToolBar {
+        Material.background: Theme.primary
+        Material.foreground: Theme.onPrimary
+        implicitHeight: 56
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 4
+            spacing: 0
+            BarButton { glyph: "\ue5c4"; name: "Voltar"; onClicked: page.screen.close() }
+            PlainLabel {
+                Layout.fillWidth: true
+                text: "Dados do cliente"
+                font.pixelSize: 20
+                font.weight: Font.Medium
+                color: Theme.onPrimary
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+            }
+            BarButton { glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
+            PlainLabel {
+                text: page.screen.scaleText
+                font.pixelSize: 12
+                color: Theme.onPrimary
+                Accessible.name: "Tamanho do texto " + text
+            }
+            BarButton { glyph: "\ue245"; name: "Aumentar texto"; onClicked: page.screen.larger() }
+            BarButton {
+                glyph: "\ue14d"
+                name: "Copiar tudo"
+                enabled: page.screen.rows.length > 0
+                onClicked: page.screen.copyAll()
+            }
+        }
+    }
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string glyph
+        property string name
+        contentItem: Icon { glyph: barButton.glyph; size: 22; color: Theme.onPrimary; opacity: barButton.enabled ? 1 : 0.45 }
+        ToolTip.visible: hovered
+        ToolTip.text: name
+        ToolTip.delay: 500
+        Accessible.name: name
+        Accessible.onPressAction: clicked()
+    }
+
+    PlainLabel {
+        anchors.centerIn: parent
+        visible: page.screen.rows.length === 0
+        text: "Sem dados do cliente"
+        opacity: 0.55
+    }
+
+    ListView {
+        anchors.fill: parent
+        visible: page.screen.rows.length > 0
+        model: page.screen.rows
+        clip: true
+        delegate: ItemDelegate {
+            id: entry
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            padding: 14
+            readonly property real base: 14 * page.screen.scale
+            contentItem: RowLayout {
+                spacing: 8
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    PlainLabel {
+                        text: entry.modelData.label.toUpperCase()
+                        font.weight: Font.Bold
+                        font.letterSpacing: 0.6
+                        font.pixelSize: 0.72 * entry.base
+                        color: Theme.primary
+                    }
+                    TextEdit {
+                        Layout.fillWidth: true
+                        text: entry.modelData.value
+                        readOnly: true
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font.weight: Font.DemiBold
+                        font.pixelSize: entry.base
+                        color: Theme.onSurface
+                    }
+                }
+                ToolButton {
+                    contentItem: Icon {
+                        glyph: "\ue14d"
+                        size: 18
+                        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.75)
+                    }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Copiar"
+                    Accessible.name: "Copiar " + entry.modelData.label
+                    Accessible.onPressAction: clicked()
+                    onClicked: page.screen.copy(entry.modelData.label, entry.modelData.value)
+                }
+            }
+            onClicked: page.screen.copy(modelData.label, modelData.value)
+            Accessible.name: modelData.label + ": " + modelData.value
+            Accessible.onPressAction: clicked()
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.outline
+                opacity: 0.25
+            }
+        }
+    }
+}

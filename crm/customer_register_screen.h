@@ -1,0 +1,145 @@
+// Customer registration: companies searched and looked up by CNPJ through the backend's CRM
+// endpoint, registered as CRM clients linked to the call, opened in the CRM's admin page and
+// sent e-mail templates.
+#pragma once
+
+#include "crm_company.h"
+#include "json_text.h"
+#include "norvi_api.h"
+#include "screen.h"
+
+#include <optional>
+
+class CustomerRegisterScreen : public Screen
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the console")
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(QString searchLabel READ searchLabel NOTIFY modeChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(QVariantList matches READ shownMatches NOTIFY matchesChanged)
+    Q_PROPERTY(QString cnpj READ cnpj WRITE setCnpj NOTIFY cnpjChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString cnpjWarning READ cnpjWarning NOTIFY errorChanged)
+    Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
+    Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY detailChanged)
+    Q_PROPERTY(QString companySubtitle READ companySubtitle NOTIFY detailChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY detailChanged)
+    Q_PROPERTY(bool hasClient READ hasClient NOTIFY clientChanged)
+    Q_PROPERTY(QString existingText READ existingText NOTIFY clientChanged)
+    Q_PROPERTY(QString clientText READ clientText NOTIFY clientChanged)
+    Q_PROPERTY(QString clientLink READ clientLinkText NOTIFY clientChanged)
+
+public:
+    static constexpr int kShownMatches = 15;
+
+    CustomerRegisterScreen(NorviApi &api, QString agent, std::optional<qint64> callId,
+                           std::optional<QString> cnpj, std::optional<QString> phone,
+                           std::optional<qint64> campaign);
+    QString page() const override { return QStringLiteral("CustomerRegisterPage"); }
+    void entered() override;
+
+    // What the console handed over.
+    const QString &agent() const { return m_agent; }
+    std::optional<qint64> callId() const { return m_callId; }
+    const std::optional<QString> &phone() const { return m_phone; }
+    std::optional<qint64> campaign() const { return m_campaign; }
+
+    QString mode() const { return m_mode; }
+    // "cnpj", "email" or "telefone"; empties the matches.
+    void setMode(const QString &mode);
+    QString searchLabel() const;
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool searching() const { return m_searching; }
+    const QList<Json> &matches() const { return m_matches; }
+    // The first matches as lines: title and subtitle.
+    QVariantList shownMatches() const;
+    QString cnpj() const { return m_cnpj; }
+    void setCnpj(const QString &text);
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+    // Told beside the field when the check digits do not add up; the lookup still runs.
+    QString cnpjWarning() const { return m_cnpjWarning; }
+
+    const std::optional<CrmCompany> &detail() const { return m_detail; }
+    bool hasDetail() const { return m_detail.has_value(); }
+    // The detail's value as text when present, not null and not blank; none otherwise.
+    std::optional<QString> f(const char *key) const;
+    QString companyTitle() const;
+    QString companySubtitle() const;
+    // The result card's rows with a value, each {label, value}.
+    QVariantList rows() const;
+
+    std::optional<qint64> clientId() const { return m_clientId; }
+    std::optional<QString> clientName() const { return m_clientName; }
+    std::optional<QString> adminBase() const { return m_adminBase; }
+    bool existing() const { return m_existing; }
+    bool hasClient() const { return m_clientId.has_value(); }
+    QString existingText() const;
+    QString clientText() const;
+    // The client's page in the CRM's admin area; none unless the admin base makes a web address.
+    std::optional<QString> clientLink() const;
+    QString clientLinkText() const { return clientLink().value_or(QString()); }
+    const QStringList &templates() const { return m_templates; }
+
+    Q_INVOKABLE void buscar();
+    Q_INVOKABLE void pickMatch(int index);
+    // The field's Enter and search button: nothing while busy.
+    Q_INVOKABLE void consultar();
+    Q_INVOKABLE void cadastrar();
+    Q_INVOKABLE void enviarEmail();
+    Q_INVOKABLE void abrirWhmcs();
+    Q_INVOKABLE void close() { leave(); }
+
+signals:
+    void modeChanged();
+    void searchTextChanged();
+    void searchingChanged();
+    void matchesChanged();
+    void cnpjChanged();
+    void busyChanged();
+    void errorChanged();
+    void detailChanged();
+    void clientChanged();
+
+private:
+    void startLookup();
+    QCoro::Task<> search(QString text);
+    QCoro::Task<> lookup(QString digits);
+    QCoro::Task<> checkEmail(QString email, quint64 lookupSeq);
+    QCoro::Task<> registerClient(QString digits, std::optional<QString> email, std::optional<QString> phone);
+    QCoro::Task<> sendEmail();
+    void setSearching(bool searching);
+    void setMatches(QList<Json> matches);
+    void setBusy(bool busy);
+    void setError(const QString &text);
+    void setWarning(const QString &text);
+
+    NorviApi &m_api;
+    const QString m_agent;
+    const std::optional<qint64> m_callId;
+    const std::optional<QString> m_phone;
+    const std::optional<qint64> m_campaign;
+    QString m_mode = QStringLiteral("cnpj");
+    QString m_searchText;
+    bool m_searching = false;
+    QList<Json> m_matches;
+    QString m_cnpj;
+    bool m_busy = false;
+    QString m_error;
+    QString m_cnpjWarning;
+    std::optional<CrmCompany> m_detail;
+    QString m_detailCnpj; // the digits the shown detail was found for
+    std::optional<qint64> m_clientId;
+    std::optional<QString> m_clientName;
+    std::optional<QString> m_adminBase;
+    bool m_existing = false;
+    QStringList m_templates;
+    // The newest search and lookup win; an older answer arriving late is dropped.
+    quint64 m_searchSeq = 0;
+    quint64 m_lookupSeq = 0;
+};

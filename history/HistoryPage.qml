@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvi.Ui
+import Norvi.History
+
+Page {
+    id: page
+    required property HistoryScreen screen
+
+    header: TitleBar {
+        title: "Historico de chamadas"
+        showBack: true
+        onBack: page.screen.close()
+        IconButton {
+            glyph: "\ue5d5"
+            name: "Atualizar"
+            color: Theme.onPrimary
+            enabled: !page.screen.list.loading
+            onClicked: page.screen.list.refresh()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TextField {
+            id: filter
+            objectName: "historyFilter"
+            Layout.fillWidth: true
+            Layout.margins: 12
+            placeholderText: "Filtrar por telefone..."
+            inputMethodHints: Qt.ImhDialableCharactersOnly
+            leftPadding: 40
+            rightPadding: 44
+            text: page.screen.filter
+            onTextEdited: page.screen.filter = text
+            onAccepted: page.screen.load()
+            Accessible.name: "Filtrar por telefone"
+            Icon {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: "\ue8b6"
+                size: 20
+                color: Theme.onSurfaceVariant
+            }
+            IconButton {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: "\ue5c8"
+                name: "Buscar"
+                color: Theme.primary
+                onClicked: page.screen.load()
+            }
+        }
+
+        LoadedListBody {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            list: page.screen.list
+            delegate: ItemDelegate {
+                id: entry
+                required property var modelData
+                width: ListView.view.width
+                padding: 10
+                leftPadding: 12
+                rightPadding: 4
+                hoverEnabled: modelData.hasFields
+                Accessible.name: modelData.title + ", " + modelData.subtitle
+                Accessible.onPressAction: clicked()
+                onClicked: if (modelData.hasFields) page.screen.showFields(modelData.phone, modelData.fields)
+
+                // Made at once rather than deferred: the title's mark is placed after the title by id.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
+                    spacing: 10
+                    Rectangle {
+                        width: 40; height: 40; radius: 20
+                        color: Qt.rgba(entry.modelData.color.r, entry.modelData.color.g, entry.modelData.color.b, 0.15)
+                        Icon { anchors.centerIn: parent; glyph: "\ue0b0"; size: 20; color: entry.modelData.color }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        // The title as wide as it needs, cut with an ellipsis when short of room;
+                        // the information mark right after it.
+                        Item {
+                            Layout.fillWidth: true
+                            implicitHeight: titleLabel.implicitHeight
+                            PlainLabel {
+                                id: titleLabel
+                                width: Math.min(implicitWidth, parent.width - (entry.modelData.hasFields ? 22 : 0))
+                                text: entry.modelData.title
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Icon {
+                                x: titleLabel.width + 4
+                                anchors.verticalCenter: titleLabel.verticalCenter
+                                visible: entry.modelData.hasFields
+                                glyph: "\ue88e"
+                                size: 16
+                                color: Theme.primary
+                            }
+                        }
+                        PlainLabel {
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: entry.modelData.subtitle
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    IconButton {
+                        glyph: "\ue649"
+                        name: "Retornar (reagenda na campanha)"
+                        color: Theme.primary
+                        enabled: entry.modelData.canRequeue
+                        // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
+                        // linter cannot follow their ids here; they resolve at run time.
+                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                    }
+                    IconButton {
+                        visible: entry.modelData.hasRecording
+                        glyph: "\ue91f"
+                        name: "Transcrever (GROQ)"
+                        color: Theme.primary
+                        enabled: entry.modelData.canPlay
+                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                    }
+                    IconButton {
+                        visible: entry.modelData.hasRecording
+                        glyph: "\ue038"
+                        name: "Ouvir gravacao"
+                        color: Theme.primary
+                        enabled: entry.modelData.canPlay
+                        contentItem: Icon { glyph: "\ue038"; size: 34; color: Theme.primary; opacity: parent.enabled ? 1 : 0.45 }
+                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                    }
+                    Icon {
+                        visible: !entry.modelData.hasRecording
+                        glyph: "\ue02b"
+                        size: 20
+                        color: Theme.onSurfaceVariant
+                        opacity: 0.5
+                        Layout.rightMargin: 10
+                    }
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Theme.outline
+                    opacity: 0.25
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi.Ui
+
+// Picks one day between the request's "first" and "last"; answers it as "yyyy-MM-dd".
+ModalDialog {
+    id: dialog
+    title: "Escolha a data"
+
+    function isoOf(value) {
+        return value && !isNaN(value.getTime()) ? Qt.formatDate(value, "yyyy-MM-dd") : ""
+    }
+
+    onRequestChanged: {
+        if (!request)
+            return
+        grid.first = isoOf(request.params.first)
+        grid.last = isoOf(request.params.last)
+        grid.selected = isoOf(request.params.initial)
+        grid.show(grid.selected !== "" ? grid.selected : Qt.formatDate(new Date(), "yyyy-MM-dd"))
+    }
+
+    function accept() {
+        if (grid.selected !== "" && grid.allowed(grid.selected))
+            request.resolve(grid.selected)
+    }
+
+    DateGrid {
+        id: grid
+        objectName: "dateGrid"
+        width: parent.width
+        focus: true
+        onPicked: day => selected = day
+        onConfirmed: dialog.accept()
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "dateCancel"
+            text: "Cancelar"
+            flat: true
+            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+        Button {
+            objectName: "dateOk"
+            text: "OK"
+            enabled: grid.selected !== ""
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+        }
+    }
+    onAccepted: accept()
+    onRejected: request.dismiss()
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi.Ui
+
+// A round icon-only button; `name` is its tooltip and what a screen reader says.
+ToolButton {
+    id: button
+    property string glyph
+    property string name
+    property color color: Theme.onSurface
+
+    contentItem: Icon {
+        glyph: button.glyph
+        color: button.color
+        opacity: button.enabled ? 1 : 0.45
+    }
+    ToolTip.visible: hovered && name !== ""
+    ToolTip.text: name
+    ToolTip.delay: 600
+    Accessible.name: name
+    Accessible.onPressAction: clicked()
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Norvi.Ui
+
+// The body of a page that shows rows read from the backend: a spinner while `tracker` loads, its
+// failure in red, `emptyText` dimmed when there are no rows, else `model` drawn by `delegate`.
+Item {
+    id: body
+    required property LoadTracker tracker
+    property var model: []
+    property int count: 0
+    property string emptyText
+    property Component delegate
+    property string viewName: "listItems"
+    property bool reuseItems: false
+    property alias view: listView
+
+    readonly property bool settled: !body.tracker.loading && body.tracker.error === ""
+
+    Spinner {
+        objectName: "listSpinner"
+        anchors.centerIn: parent
+        visible: body.tracker.loading
+        running: visible
+    }
+
+    ErrorText {
+        objectName: "listError"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, body.width - 32)
+        horizontalAlignment: Text.AlignHCenter
+        text: body.tracker.loading ? "" : body.tracker.error
+    }
+
+    PlainLabel {
+        objectName: "listEmpty"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, body.width - 32)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: body.settled && body.count === 0
+        text: body.emptyText
+        color: Theme.onSurfaceVariant
+        Accessible.name: text
+    }
+
+    ListView {
+        id: listView
+        objectName: body.viewName
+        anchors.fill: parent
+        clip: true
+        visible: body.settled && body.count > 0
+        model: visible ? body.model : []
+        delegate: body.delegate
+        reuseItems: body.reuseItems
+        ScrollBar.vertical: ScrollBar {}
+    }
+}
