@@ -23,6 +23,12 @@ CustomerRegisterScreen::CustomerRegisterScreen(NorviApi &api, QString agent, std
     : m_api(api), m_agent(std::move(agent)), m_callId(callId), m_phone(std::move(phone)),
       m_campaign(campaign), m_cnpj(asciiDigits(cnpj.value_or(QString())))
 {
+    m_actions.alsoTell(m_searches);
+    m_actions.alsoTell(m_lookups);
+    connect(&m_searches, &LoadTracker::stateChanged, this, &CustomerRegisterScreen::searchingChanged);
+    connect(&m_lookups, &LoadTracker::stateChanged, this, &CustomerRegisterScreen::busyChanged);
+    connect(&m_actions, &ActionRunner::busyChanged, this, &CustomerRegisterScreen::busyChanged);
+    connect(&m_actions, &ActionRunner::errorChanged, this, &CustomerRegisterScreen::errorChanged);
 }
 
 void CustomerRegisterScreen::entered()
@@ -136,25 +142,11 @@ void CustomerRegisterScreen::buscar()
 
 QCoro::Task<> CustomerRegisterScreen::search(QString text)
 {
-    const auto alive = this->alive();
-    const quint64 seq = ++m_searchSeq;
-    setSearching(true);
     setMatches({});
-    setError({});
-    QList<Json> found;
-    try {
-        found = co_await m_api.crmConsulta(m_agent, m_mode, text, m_callId, m_campaign);
-    } catch (const std::exception &e) {
-        if (!alive || seq != m_searchSeq) co_return;
-        setError(prefixedFailure(e, QStringLiteral("Falha na busca: ")));
-        setSearching(false);
-        co_return;
-    }
-    if (!alive || seq != m_searchSeq) co_return;
-    const bool none = found.isEmpty();
-    setMatches(std::move(found));
-    setSearching(false);
-    if (none) notices().toast(QStringLiteral("Nenhuma empresa encontrada."));
+    const bool found = co_await m_searches.load(
+        [this, &text] { return m_api.crmConsulta(m_agent, m_mode, text, m_callId, m_campaign); },
+        [this](QList<Json> matches) { setMatches(std::move(matches)); });
+    if (found && m_matches.isEmpty()) notices().toast(QStringLiteral("Nenhuma empresa encontrada."));
 }
 
 void CustomerRegisterScreen::pickMatch(int index)
@@ -172,7 +164,7 @@ void CustomerRegisterScreen::pickMatch(int index)
 
 void CustomerRegisterScreen::consultar()
 {
-    if (!isShown() || m_busy) return;
+    if (!isShown() || busy()) return;
     startLookup();
 }
 
@@ -191,10 +183,6 @@ void CustomerRegisterScreen::startLookup()
 
 QCoro::Task<> CustomerRegisterScreen::lookup(QString digits)
 {
-    const auto alive = this->alive();
-    const quint64 seq = ++m_lookupSeq;
-    setBusy(true);
-    setError({});
     m_detail.reset();
     m_detailCnpj.clear();
     emit detailChanged();
@@ -203,32 +191,24 @@ QCoro::Task<> CustomerRegisterScreen::lookup(QString digits)
     m_clientName.reset();
     m_existing = false;
     emit clientChanged();
-    std::optional<CrmCompany> detail;
-    try {
-        const Json result = co_await m_api.crmCnpjDetalhe(m_agent, digits, m_campaign);
-        if (!alive || seq != m_lookupSeq) co_return;
-        detail = CrmCompany::fromAnswer(result);
-        if (!detail) {
-            setError(QStringLiteral("CNPJ não encontrado na Receita."));
-            setBusy(false);
-            co_return;
-        }
-    } catch (const std::exception &e) {
-        if (!alive || seq != m_lookupSeq) co_return;
-        setError(prefixedFailure(e, QStringLiteral("Falha na consulta: ")));
-        setBusy(false);
-        co_return;
-    }
-    m_detail = std::move(detail);
-    m_detailCnpj = digits;
-    emit detailChanged();
-    setBusy(false);
+    const bool answered =
+        co_await m_lookups.load([this, &digits] { return m_api.crmCnpjDetalhe(m_agent, digits, m_campaign); },
+                                [this, &digits](const Json &result) {
+                                    m_detail = CrmCompany::fromAnswer(result);
+                                    if (!m_detail) {
+                                        m_actions.setError(QStringLiteral("CNPJ não encontrado na Receita."));
+                                        return;
+                                    }
+                                    m_detailCnpj = digits;
+                                    emit detailChanged();
+                                });
+    if (!answered || !m_detail) co_return;
     const std::optional<QString> email = f("email");
     if (!email) co_return;
-    co_await checkEmail(*email, seq);
+    co_await checkEmail(*email, m_lookups.sequence());
 }
 
-QCoro::Task<> CustomerRegisterScreen::checkEmail(QString email, quint64 lookupSeq)
+QCoro::Task<> CustomerRegisterScreen::checkEmail(QString email, int lookup)
 {
     const auto alive = this->alive();
     CrmClient client;
@@ -238,7 +218,7 @@ QCoro::Task<> CustomerRegisterScreen::checkEmail(QString email, quint64 lookupSe
         co_return; // the card still offers the registration
     }
     // An answer for an earlier company must not attach its client to the one shown now.
-    if (!alive || lookupSeq != m_lookupSeq || client.kind != CrmClient::Kind::Existing) co_return;
+    if (!alive || lookup != m_lookups.sequence() || client.kind != CrmClient::Kind::Existing) co_return;
     m_clientId = client.id;
     m_clientName = client.name;
     m_existing = true;
@@ -248,38 +228,35 @@ QCoro::Task<> CustomerRegisterScreen::checkEmail(QString email, quint64 lookupSe
 
 void CustomerRegisterScreen::cadastrar()
 {
-    if (!isShown() || m_busy || !m_detail) return;
+    if (!isShown() || busy() || !m_detail) return;
     // The company looked up, not whatever the field holds since.
-    const std::optional<QString> email = f("email");
-    const std::optional<QString> phone = f("telefone") ? f("telefone") : m_phone;
-    run(registerClient(m_detailCnpj, email, phone));
+    std::optional<QString> email = f("email");
+    std::optional<QString> phone = f("telefone") ? f("telefone") : m_phone;
+    m_actions.start([this, digits = m_detailCnpj, email = std::move(email),
+                     phone = std::move(phone)] { return registerClient(digits, email, phone); },
+                    QStringLiteral("Falha ao cadastrar: "));
 }
 
 QCoro::Task<> CustomerRegisterScreen::registerClient(QString digits, std::optional<QString> email,
                                                      std::optional<QString> phone)
 {
     const auto alive = this->alive();
-    const quint64 seq = m_lookupSeq;
-    setBusy(true);
-    setError({});
+    const int lookup = m_lookups.sequence();
     CrmClient client;
     try {
         client = CrmClient::fromRegistration(
             co_await m_api.crmCadastrar(m_agent, digits, m_callId, m_campaign, email, phone));
-    } catch (const std::exception &e) {
-        if (!alive || seq != m_lookupSeq) co_return;
-        setError(prefixedFailure(e, QStringLiteral("Falha ao cadastrar: ")));
-        setBusy(false);
-        co_return;
+    } catch (const std::exception &) {
+        if (alive && lookup != m_lookups.sequence()) co_return; // another company is on show now
+        throw;
     }
     // A lookup started meanwhile shows another company now.
-    if (!alive || seq != m_lookupSeq) co_return;
+    if (!alive || lookup != m_lookups.sequence()) co_return;
     if (client.kind == CrmClient::Kind::Registered) {
         m_clientId = client.id;
         m_clientName = client.name;
         if (client.adminBase) m_adminBase = client.adminBase;
         emit clientChanged();
-        setBusy(false);
         notices().toast(QStringLiteral("Cliente #") + client.idText +
                         QStringLiteral(" cadastrado no WHMCS e vinculado à chamada."));
         co_return;
@@ -289,39 +266,28 @@ QCoro::Task<> CustomerRegisterScreen::registerClient(QString digits, std::option
         m_existing = true;
         if (client.adminBase) m_adminBase = client.adminBase;
         emit clientChanged();
-        setBusy(false);
         notices().toast(QStringLiteral("Já existe cliente #") + client.idText +
                         QStringLiteral(" para este email."));
         co_return;
     }
-    setError(QStringLiteral("Falha ao cadastrar: ") + client.failure);
-    setBusy(false);
+    m_actions.setError(QStringLiteral("Falha ao cadastrar: ") + client.failure);
 }
 
 void CustomerRegisterScreen::enviarEmail()
 {
-    if (!isShown() || m_busy || !m_clientId) return;
-    run(sendEmail());
+    if (!isShown() || busy() || !m_clientId) return;
+    m_actions.start([this] { return sendEmail(); }, QStringLiteral("Falha no email: "),
+                    ActionRunner::Report::Notice);
 }
 
 QCoro::Task<> CustomerRegisterScreen::sendEmail()
 {
     const auto alive = this->alive();
-    const QString failure = QStringLiteral("Falha no email: ");
-    setBusy(true);
     if (m_templates.isEmpty()) {
-        try {
-            QStringList fetched = co_await m_api.crmTemplates(m_agent, m_campaign);
-            if (!alive) co_return;
-            m_templates = std::move(fetched);
-        } catch (const std::exception &e) {
-            if (!alive) co_return;
-            setBusy(false);
-            notices().toast(prefixedFailure(e, failure));
-            co_return;
-        }
+        QStringList fetched = co_await m_api.crmTemplates(m_agent, m_campaign);
+        if (!alive) co_return;
+        m_templates = std::move(fetched);
     }
-    setBusy(false);
     if (m_templates.isEmpty()) {
         notices().toast(QStringLiteral("Sem templates de email no WHMCS."));
         co_return;
@@ -336,18 +302,8 @@ QCoro::Task<> CustomerRegisterScreen::sendEmail()
     if (!alive || !answer.isValid() || !ok || index < 0 || index >= names.size() || !m_clientId) co_return;
     const QString name = names.at(index);
     const qint64 clientId = *m_clientId;
-    setBusy(true);
-    Json result;
-    try {
-        result = co_await m_api.crmSendEmail(m_agent, clientId, name, m_campaign);
-    } catch (const std::exception &e) {
-        if (!alive) co_return;
-        setBusy(false);
-        notices().toast(prefixedFailure(e, failure));
-        co_return;
-    }
+    const Json result = co_await m_api.crmSendEmail(m_agent, clientId, name, m_campaign);
     if (!alive) co_return;
-    setBusy(false);
     if (crmOk(result))
         notices().toast(QStringLiteral("Email \"") + name + QStringLiteral("\" enviado ao cliente."));
     else
@@ -361,32 +317,11 @@ void CustomerRegisterScreen::abrirWhmcs()
     if (!desktop().openInBrowser(*link)) notices().toast(QStringLiteral("Não consegui abrir o link."));
 }
 
-void CustomerRegisterScreen::setSearching(bool searching)
-{
-    if (searching == m_searching) return;
-    m_searching = searching;
-    emit searchingChanged();
-}
-
 void CustomerRegisterScreen::setMatches(QList<Json> matches)
 {
     if (matches.isEmpty() && m_matches.isEmpty()) return;
     m_matches = std::move(matches);
     emit matchesChanged();
-}
-
-void CustomerRegisterScreen::setBusy(bool busy)
-{
-    if (busy == m_busy) return;
-    m_busy = busy;
-    emit busyChanged();
-}
-
-void CustomerRegisterScreen::setError(const QString &text)
-{
-    if (text == m_error) return;
-    m_error = text;
-    emit errorChanged();
 }
 
 void CustomerRegisterScreen::setWarning(const QString &text)

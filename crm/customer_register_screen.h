@@ -3,8 +3,10 @@
 // sent e-mail templates.
 #pragma once
 
+#include "action_runner.h"
 #include "crm_company.h"
 #include "json_text.h"
+#include "load_tracker.h"
 #include "norvi_api.h"
 #include "screen.h"
 
@@ -54,14 +56,16 @@ public:
     QString searchLabel() const;
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    bool searching() const { return m_searching; }
+    bool searching() const { return m_searches.isReading(); }
     const QList<Json> &matches() const { return m_matches; }
     // The first matches as lines: title and subtitle.
     QVariantList shownMatches() const;
     QString cnpj() const { return m_cnpj; }
     void setCnpj(const QString &text);
-    bool busy() const { return m_busy; }
-    QString error() const { return m_error; }
+    // A lookup or an action on the client runs.
+    bool busy() const { return m_actions.isBusy() || m_lookups.isReading(); }
+    // The red line: the last search's, lookup's or action's failure.
+    QString error() const { return m_actions.error(); }
     // Told beside the field when the check digits do not add up; the lookup still runs.
     QString cnpjWarning() const { return m_cnpjWarning; }
 
@@ -110,13 +114,11 @@ private:
     void startLookup();
     QCoro::Task<> search(QString text);
     QCoro::Task<> lookup(QString digits);
-    QCoro::Task<> checkEmail(QString email, quint64 lookupSeq);
+    // `lookup` is the lookup the e-mail came from: a later one shows another company.
+    QCoro::Task<> checkEmail(QString email, int lookup);
     QCoro::Task<> registerClient(QString digits, std::optional<QString> email, std::optional<QString> phone);
     QCoro::Task<> sendEmail();
-    void setSearching(bool searching);
     void setMatches(QList<Json> matches);
-    void setBusy(bool busy);
-    void setError(const QString &text);
     void setWarning(const QString &text);
 
     NorviApi &m_api;
@@ -126,11 +128,13 @@ private:
     const std::optional<qint64> m_campaign;
     QString m_mode = QStringLiteral("cnpj");
     QString m_searchText;
-    bool m_searching = false;
+    // The newest search and lookup win; an older answer arriving late is dropped.
+    LoadTracker m_searches{QStringLiteral("Falha na busca: "), this};
+    LoadTracker m_lookups{QStringLiteral("Falha na consulta: "), this};
+    // Registering the client and sending it an e-mail; the red line of the whole page.
+    ActionRunner m_actions{this};
     QList<Json> m_matches;
     QString m_cnpj;
-    bool m_busy = false;
-    QString m_error;
     QString m_cnpjWarning;
     std::optional<CrmCompany> m_detail;
     QString m_detailCnpj; // the digits the shown detail was found for
@@ -139,7 +143,4 @@ private:
     std::optional<QString> m_adminBase;
     bool m_existing = false;
     QStringList m_templates;
-    // The newest search and lookup win; an older answer arriving late is dropped.
-    quint64 m_searchSeq = 0;
-    quint64 m_lookupSeq = 0;
 };
