@@ -19,7 +19,7 @@ Page {
             anchors.fill: parent
             anchors.rightMargin: 4
             spacing: 0
-            BarButton { glyph: "\ue5c4"; name: "Voltar"; onClicked: page.screen.close() }
+            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue5c4"; name: "Voltar"; onClicked: page.screen.close() }
             PlainLabel {
                 Layout.fillWidth: true
                 text: "Dados do cliente"
@@ -29,33 +29,23 @@ Page {
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
             }
-            BarButton { glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
+            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
             PlainLabel {
                 text: page.screen.scaleText
                 font.pixelSize: 12
                 color: Theme.onPrimary
                 Accessible.name: "Tamanho do texto " + text
             }
-            BarButton { glyph: "\ue245"; name: "Aumentar texto"; onClicked: page.screen.larger() }
-            BarButton {
+            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue245"; name: "Aumentar texto"; onClicked: page.screen.larger() }
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 glyph: "\ue14d"
                 name: "Copiar tudo"
                 enabled: page.screen.rows.length > 0
                 onClicked: page.screen.copyAll()
             }
         }
-    }
-
-    component BarButton: ToolButton {
-        id: barButton
-        property string glyph
-        property string name
-        contentItem: Icon { glyph: barButton.glyph; size: 22; color: Theme.onPrimary; opacity: barButton.enabled ? 1 : 0.45 }
-        ToolTip.visible: hovered
-        ToolTip.text: name
-        ToolTip.delay: 500
-        Accessible.name: name
-        Accessible.onPressAction: clicked()
     }
 
     PlainLabel {

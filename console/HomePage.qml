@@ -46,7 +46,9 @@ Page {
                     color: Theme.onPrimary
                 }
             }
-            HeaderButton {
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 objectName: "callInfoButton"
                 visible: page.screen.callPanel.callHasId
                 glyph: "\ue88e"
@@ -54,28 +56,36 @@ Page {
                 enabled: !page.screen.busy
                 onClicked: page.screen.openCallInfo()
             }
-            HeaderButton {
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 objectName: "scriptButton"
                 glyph: page.screen.script.open ? "\ue5cd" : "\ue873"
                 name: page.screen.script.open ? "Fechar script" : "Script ao lado"
                 enabled: !page.screen.busy
                 onClicked: page.screen.toggleScriptPanel()
             }
-            HeaderButton {
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 objectName: "scheduleButton"
                 glyph: "\ue192"
                 name: "Agendar"
                 enabled: !page.screen.busy
                 onClicked: page.screen.openSchedule()
             }
-            HeaderButton {
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 objectName: "addContactButton"
                 glyph: "\ue7fe"
                 name: "Nova chamada"
                 enabled: !page.screen.busy
                 onClicked: page.screen.openAddContact()
             }
-            HeaderButton {
+            IconButton {
+                size: 22
+                color: Theme.onPrimary
                 objectName: "menuButton"
                 glyph: "\ue5c3"
                 name: "Menu"
@@ -130,23 +140,6 @@ Page {
         sequence: "F7"
         enabled: page.keysActive && page.screen.canTransfer
         onActivated: page.screen.transfer()
-    }
-
-    component HeaderButton: ToolButton {
-        id: headerButton
-        property string glyph
-        property string name
-        contentItem: Icon {
-            glyph: headerButton.glyph
-            size: 22
-            color: Theme.onPrimary
-            opacity: headerButton.enabled ? 1 : 0.5
-        }
-        ToolTip.visible: hovered
-        ToolTip.text: name
-        ToolTip.delay: 500
-        Accessible.name: name
-        Accessible.onPressAction: clicked()
     }
 
     RowLayout {

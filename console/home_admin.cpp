@@ -12,10 +12,7 @@ QCoro::Task<> HomeScreen::openSide(Screen *screen)
 
 void HomeScreen::openDnc()
 {
-    const std::optional<CurrentCall> &call = currentCall();
-    const std::optional<QString> phone = call ? call->phone : std::nullopt;
-    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
-    run(openSide(new DncScreen(m_api, phone, callId)));
+    run(openSide(new DncScreen(m_api, ofCall(&CurrentCall::phone), ofCall(&CurrentCall::callId))));
 }
 
 void HomeScreen::openRamalDid()

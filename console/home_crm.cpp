@@ -15,9 +15,8 @@ QCoro::Task<> HomeScreen::customerRegister()
     }
     // The call as it stands once the campaign is known: the choice may have waited for the agent.
     const std::optional<CurrentCall> &call = currentCall();
-    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
-    const std::optional<QString> phone = call ? call->phone : std::nullopt;
     const std::optional<QString> cnpj = call ? callField(*call, "CNPJ") : std::nullopt;
-    const std::optional<qint64> campaign = campaignChoiceId(*choice);
-    co_await openSide(new CustomerRegisterScreen(m_api, m_agent, callId, cnpj, phone, campaign));
+    Screen *screen = new CustomerRegisterScreen(m_api, m_agent, ofCall(&CurrentCall::callId), cnpj,
+                                                ofCall(&CurrentCall::phone), campaignChoiceId(*choice));
+    co_await openSide(screen);
 }

@@ -9,20 +9,16 @@
 void HomeScreen::openSchedule()
 {
     if (!isShown() || busy()) return;
-    const std::optional<CurrentCall> &call = currentCall();
-    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
-    const std::optional<QString> phone = call ? call->phone : std::nullopt;
-    stack().open(new ScheduleScreen(m_api, m_agent, callId, phone, &callWatch()));
+    stack().open(new ScheduleScreen(m_api, m_agent, ofCall(&CurrentCall::callId), ofCall(&CurrentCall::phone),
+                                    &callWatch()));
 }
 
 void HomeScreen::openAddContact()
 {
     if (!isShown() || busy()) return;
-    const std::optional<CurrentCall> &call = currentCall();
-    const std::optional<qint64> callId = call ? call->callId : std::nullopt;
-    const std::optional<QString> phone = call ? call->phone : std::nullopt;
-    const std::optional<QString> name = call ? call->contactName : std::nullopt;
-    stack().open(new AddContactScreen(m_api, m_agent, phone, name, callId, &callWatch()));
+    stack().open(new AddContactScreen(m_api, m_agent, ofCall(&CurrentCall::phone),
+                                      ofCall(&CurrentCall::contactName), ofCall(&CurrentCall::callId),
+                                      &callWatch()));
 }
 
 void HomeScreen::openCallInfo()

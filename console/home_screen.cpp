@@ -127,6 +127,5 @@ QString HomeScreen::statusWord() const
 void HomeScreen::toggleScriptPanel()
 {
     if (busy()) return;
-    const std::optional<CurrentCall> &call = currentCall();
-    run(m_script->toggle(call ? call->campaignId : std::nullopt, call ? call->campaign : std::nullopt));
+    run(m_script->toggle(ofCall(&CurrentCall::campaignId), ofCall(&CurrentCall::campaign)));
 }

@@ -123,6 +123,12 @@ public:
     QString pauseBanner() const { return m_pauseBanner; }
     bool hasCall() const { return m_panel->hasCall(); }
     const std::optional<CurrentCall> &currentCall() const { return m_panel->current(); }
+    // One field of the current call, as the screens the console opens take it; none without a call.
+    template <typename T> std::optional<T> ofCall(std::optional<T> CurrentCall::*field) const
+    {
+        const std::optional<CurrentCall> &call = currentCall();
+        return call ? (*call).*field : std::nullopt;
+    }
     // The current call as the screens above the console may watch it.
     const CallWatch &callWatch() const { return m_panel->watch(); }
     bool canTransfer() const { return !busy() && hasCall(); }

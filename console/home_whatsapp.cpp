@@ -19,10 +19,7 @@ QCoro::Task<> HomeScreen::whatsappForCampaign()
         toast(QStringLiteral("WhatsApp desativado nesta campanha."));
         co_return;
     }
-    const std::optional<CurrentCall> &call = currentCall();
-    const std::optional<QString> phone = call ? call->phone : std::nullopt;
-    const std::optional<QString> name = call ? call->contactName : std::nullopt;
-    const std::optional<qint64> campaignId = campaignChoiceId(*choice);
-    Screen *screen = new WhatsappScreen(m_api, m_config, phone, name, campaignId);
+    Screen *screen = new WhatsappScreen(m_api, m_config, ofCall(&CurrentCall::phone),
+                                        ofCall(&CurrentCall::contactName), campaignChoiceId(*choice));
     co_await openSide(screen);
 }

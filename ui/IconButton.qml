@@ -8,9 +8,11 @@ ToolButton {
     property string glyph
     property string name
     property color color: Theme.onSurface
+    property int size: 24
 
     contentItem: Icon {
         glyph: button.glyph
+        size: button.size
         color: button.color
         opacity: button.enabled ? 1 : 0.45
     }
