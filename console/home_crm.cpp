@@ -7,12 +7,9 @@
 QCoro::Task<> HomeScreen::customerRegister()
 {
     const auto alive = this->alive();
-    const std::optional<Json> choice = co_await resolveCampaign();
+    const std::optional<Json> choice =
+        co_await campaignOffering("crm_enabled", "CRM/WHMCS desativado nesta campanha.");
     if (!alive || !choice) co_return;
-    if (!campaignFlagEnabled(*choice, "crm_enabled")) {
-        toast(QStringLiteral("CRM/WHMCS desativado nesta campanha."));
-        co_return;
-    }
     // The call as it stands once the campaign is known: the choice may have waited for the agent.
     const std::optional<CurrentCall> &call = currentCall();
     const std::optional<QString> cnpj = call ? callField(*call, "CNPJ") : std::nullopt;

@@ -134,6 +134,16 @@ QCoro::Task<std::optional<Json>> HomeScreen::resolveCampaign()
     co_return campaigns.at(*picked);
 }
 
+QCoro::Task<std::optional<Json>> HomeScreen::campaignOffering(const char *flag, const char *offText)
+{
+    const auto alive = this->alive();
+    std::optional<Json> choice = co_await resolveCampaign();
+    if (!alive || !choice) co_return std::nullopt;
+    if (campaignFlagEnabled(*choice, flag)) co_return choice;
+    toast(QString::fromUtf8(offText));
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<IdName>> HomeScreen::pickCampaign()
 {
     const auto alive = this->alive();

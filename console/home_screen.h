@@ -97,6 +97,9 @@ public:
 
     // Campaign choice: the current call's campaign, else the agent's only one, else the agent picks.
     QCoro::Task<std::optional<Json>> resolveCampaign();
+    // The campaign as resolveCampaign() finds it, unless its `flag` turns the feature off there
+    // (the agent then reads `offText`, UTF-8).
+    QCoro::Task<std::optional<Json>> campaignOffering(const char *flag, const char *offText);
     QCoro::Task<std::optional<IdName>> pickCampaign();
     // Only the JSON value false disables; absent or null counts as enabled.
     static bool campaignFlagEnabled(const Json &choice, const char *flag);

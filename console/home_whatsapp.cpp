@@ -12,13 +12,10 @@ void HomeScreen::openWhatsapp()
 QCoro::Task<> HomeScreen::whatsappForCampaign()
 {
     const auto alive = this->alive();
-    const std::optional<Json> choice = co_await resolveCampaign();
+    const std::optional<Json> choice =
+        co_await campaignOffering("wa_enabled", "WhatsApp desativado nesta campanha.");
     // Without a campaign the agent has already been told why (or dismissed the choice).
     if (!alive || !choice) co_return;
-    if (!campaignFlagEnabled(*choice, "wa_enabled")) {
-        toast(QStringLiteral("WhatsApp desativado nesta campanha."));
-        co_return;
-    }
     Screen *screen = new WhatsappScreen(m_api, m_config, ofCall(&CurrentCall::phone),
                                         ofCall(&CurrentCall::contactName), campaignChoiceId(*choice));
     co_await openSide(screen);
