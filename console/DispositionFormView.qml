@@ -52,14 +52,14 @@ Rectangle {
                 id: fieldLoader
                 required property string fieldId
                 required property string label
-                required property string type
+                required property int kind
                 required property var options
                 required property string value
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                sourceComponent: type === "LABEL" ? labelField
-                               : type === "LIST" ? listField
-                               : type === "TEXTAREA" ? areaField : textField
+                sourceComponent: kind === FormFieldModel.Label ? labelField
+                               : kind === FormFieldModel.List ? listField
+                               : kind === FormFieldModel.TextArea ? areaField : textField
 
                 Component {
                     id: labelField
@@ -134,7 +134,7 @@ Rectangle {
                         TextField {
                             objectName: "formField_" + fieldLoader.fieldId
                             Layout.fillWidth: true
-                            placeholderText: fieldLoader.type === "DATE" ? "aaaa-mm-dd" : ""
+                            placeholderText: fieldLoader.kind === FormFieldModel.Date ? "aaaa-mm-dd" : ""
                             text: fieldLoader.value
                             enabled: !box.form.saving
                             onTextEdited: box.form.setValue(fieldLoader.fieldId, text)

@@ -12,8 +12,8 @@ Page {
     // Shortcuts act only on the console in front, never under a dialog.
     readonly property bool keysActive: StackView.status === StackView.Active && !page.screen.dialogOpen
 
-    readonly property color stateColor: screen.statusKind === "call" ? Theme.success
-                                      : screen.statusKind === "paused" ? Theme.paused : Theme.offline
+    readonly property color stateColor: screen.status === HomeScreen.OnCall ? Theme.success
+                                      : screen.status === HomeScreen.Paused ? Theme.paused : Theme.offline
 
     header: ToolBar {
         Material.background: Theme.primary

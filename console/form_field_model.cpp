@@ -1,5 +1,14 @@
 #include "form_field_model.h"
 
+FormFieldModel::Kind FormFieldModel::kindOf(const FormField &field)
+{
+    if (field.type == QLatin1String("LABEL")) return Kind::Label;
+    if (field.type == QLatin1String("LIST")) return Kind::List;
+    if (field.type == QLatin1String("TEXTAREA")) return Kind::TextArea;
+    if (field.type == QLatin1String("DATE")) return Kind::Date;
+    return Kind::Text;
+}
+
 int FormFieldModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_fields.size());
@@ -14,8 +23,8 @@ QVariant FormFieldModel::data(const QModelIndex &index, int role) const
         return QString::number(field.id);
     case LabelRole:
         return field.label;
-    case TypeRole:
-        return field.type;
+    case KindRole:
+        return QVariant::fromValue(kindOf(field));
     case OptionsRole:
         return field.options;
     case IsInputRole:
@@ -29,7 +38,7 @@ QVariant FormFieldModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> FormFieldModel::roleNames() const
 {
-    return {{FieldIdRole, "fieldId"}, {LabelRole, "label"},     {TypeRole, "type"},
+    return {{FieldIdRole, "fieldId"}, {LabelRole, "label"},     {KindRole, "kind"},
             {OptionsRole, "options"}, {IsInputRole, "isInput"}, {ValueRole, "value"}};
 }
 

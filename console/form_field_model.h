@@ -15,7 +15,12 @@ class FormFieldModel : public QAbstractListModel
     QML_UNCREATABLE("part of the disposition form")
 
 public:
-    enum Role { FieldIdRole = Qt::UserRole + 1, LabelRole, TypeRole, OptionsRole, IsInputRole, ValueRole };
+    enum Role { FieldIdRole = Qt::UserRole + 1, LabelRole, KindRole, OptionsRole, IsInputRole, ValueRole };
+    // How a field is drawn, from the backend's type: a caption, a choice, a text area, a date or
+    // a line of text (any other type).
+    enum class Kind { Text, Label, List, TextArea, Date };
+    Q_ENUM(Kind)
+    static Kind kindOf(const FormField &field);
 
     using QAbstractListModel::QAbstractListModel;
 

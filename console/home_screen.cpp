@@ -110,17 +110,23 @@ QString HomeScreen::agentLine() const
     return QStringLiteral("Ramal ") + m_auth.ramal.value_or(QString()) + QStringLiteral(" · Ag ") + m_agent;
 }
 
-QString HomeScreen::statusKind() const
+HomeScreen::Status HomeScreen::status() const
 {
-    if (hasCall()) return QStringLiteral("call");
-    if (m_following->paused()) return QStringLiteral("paused");
-    return QStringLiteral("available");
+    if (hasCall()) return Status::OnCall;
+    if (m_following->paused()) return Status::Paused;
+    return Status::Available;
 }
 
 QString HomeScreen::statusWord() const
 {
-    if (hasCall()) return QStringLiteral("EM CHAMADA");
-    if (m_following->paused()) return QStringLiteral("EM PAUSA");
+    switch (status()) {
+    case Status::OnCall:
+        return QStringLiteral("EM CHAMADA");
+    case Status::Paused:
+        return QStringLiteral("EM PAUSA");
+    case Status::Available:
+        break;
+    }
     return QStringLiteral("DISPONIVEL");
 }
 

@@ -31,7 +31,7 @@ class HomeScreen : public Screen
     Q_PROPERTY(QString agentLine READ agentLine CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString statusWord READ statusWord NOTIFY stateChanged)
-    Q_PROPERTY(QString statusKind READ statusKind NOTIFY stateChanged)
+    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
     Q_PROPERTY(QString pauseBanner READ pauseBanner NOTIFY stateChanged)
     // What the buttons and their shortcuts may do now: one rule for both (saving: form.canSave).
     Q_PROPERTY(bool canTransfer READ canTransfer NOTIFY actionsChanged)
@@ -122,7 +122,10 @@ public:
     QString agentLine() const;
     bool busy() const { return m_actions.isBusy(); }
     QString statusWord() const;
-    QString statusKind() const;
+    // The agent's state as the status bar shows it.
+    enum class Status { Available, Paused, OnCall };
+    Q_ENUM(Status)
+    Status status() const;
     QString pauseBanner() const { return m_pauseBanner; }
     bool hasCall() const { return m_panel->hasCall(); }
     const std::optional<CurrentCall> &currentCall() const { return m_panel->current(); }
