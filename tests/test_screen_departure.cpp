@@ -147,6 +147,10 @@ private slots:
             auto *home = new HomeScreen(*d.test.config, d.api, agentAuth());
             d.open(home);
             home->start();
+            // The start's reads are on their way first: received late, they would count as after.
+            QVERIFY(d.reached("GET", live + "/currentcall"));
+            QVERIFY(d.reached("GET", live + "/pendingtab"));
+            QVERIFY(d.reached("GET", "/norvi-api/agentreport"));
             home->encerrar();
             QVERIFY(d.reached("POST", live));
         } else if (kind == "customer details") {
