@@ -17,11 +17,17 @@ qint64 WaitClock::now() const
     return m_elapsed.elapsed();
 }
 
-QCoro::Task<> WaitClock::pause(qint64 ms)
+QCoro::Task<> WaitClock::pause(qint64 ms, const PauseCut *cut)
+{
+    co_await timerPause(ms, cut);
+}
+
+QCoro::Task<> WaitClock::timerPause(qint64 realMs, const PauseCut *cut)
 {
     QTimer timer;
     timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(ms));
+    if (cut) QObject::connect(cut, &PauseCut::cutNow, &timer, [&timer] { timer.start(0); });
+    timer.start(std::chrono::milliseconds(realMs));
     co_await timer;
 }
 

@@ -8,6 +8,12 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 cd "$ROOT"
 echo "== clang-format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+echo "== no hand-kept busy flag or request counter in a room (ActionRunner and LoadTracker keep them)"
+if git grep -nE '\b(bool|int|qint64|quint64) m_([a-z]+(Busy|Loading|Saving|Sending|Sequence|Seq|Attempt|Generation))\b|\b(bool|int|qint64|quint64) m_(busy|loading|saving|sending|cancelling|sequence|seq|attempt|generation)\b' \
+    -- signin console followup history admin crm whatsapp update app; then
+    echo "use ActionRunner (busy, failures) or LoadTracker (newest read wins) instead" >&2
+    exit 1
+fi
 echo "== qmllint"
 ninja -C "$BUILD_DIR" all_qmllint
 echo "== installer script against the install rules"

@@ -22,6 +22,8 @@ public:
 ConnectScreen::ConnectScreen(AppConfig &config, NorviApi &api, AuthResult auth)
     : m_config(config), m_api(api), m_auth(std::move(auth))
 {
+    QObject::connect(&m_action, &ActionRunner::busyChanged, this, &ConnectScreen::stateChanged);
+    QObject::connect(&m_action, &ActionRunner::errorChanged, this, &ConnectScreen::stateChanged);
 }
 
 QString ConnectScreen::title() const
@@ -75,13 +77,6 @@ void ConnectScreen::setExternalNumber(const QString &number)
     emit externalNumberChanged();
 }
 
-void ConnectScreen::setBusy(bool busy)
-{
-    if (busy == m_busy) return;
-    m_busy = busy;
-    emit stateChanged();
-}
-
 void ConnectScreen::setWaiting(bool waiting)
 {
     if (waiting == m_waiting) return;
@@ -97,78 +92,65 @@ void ConnectScreen::setCancelled(bool cancelled)
     emit stateChanged();
 }
 
-void ConnectScreen::setError(const QString &error)
-{
-    if (error == m_error) return;
-    m_error = error;
-    emit stateChanged();
-}
-
 void ConnectScreen::connect()
 {
-    if (m_busy) return;
-    run(logIn(++m_attempt));
+    m_action.start([this] { return logIn(); }, QStringLiteral("Falha ao conectar: "),
+                   ActionRunner::Report::Line, ActionRunner::Wording::RefusalAlone);
 }
 
-QCoro::Task<> ConnectScreen::logIn(int attempt)
+QCoro::Task<> ConnectScreen::logIn()
 {
     const auto alive = this->alive();
-    setBusy(true);
-    setError({});
-    setWaiting(false);
     setCancelled(false);
     const bool external = m_external;
-    try {
-        if (external) {
-            const QString number = m_externalNumber.trimmed();
-            if (number.isEmpty()) throw ApiException(QStringLiteral("Informe o numero externo (destino)."));
-            if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
-            co_await m_api.agentLoginExternal(*m_auth.agentNumber, number);
-        } else {
-            if (!m_auth.ramal) throw IncompleteSession("o perfil nao tem ramal");
-            co_await m_api.agentLogin(*m_auth.ramal);
-        }
-        if (!alive || attempt != m_attempt) co_return;
-        setWaiting(true);
-        const bool loggedIn = co_await awaitLoggedIn(attempt);
-        if (!alive || attempt != m_attempt) co_return;
-        if (loggedIn) {
-            if (Screen *console = makeHomeScreen(m_config, m_api, m_auth)) {
-                replaceWith(console);
-                co_return;
-            }
-        } else if (!m_cancelled) {
-            throw ApiException(
-                QStringLiteral("Login nao concluido. Atenda ") +
-                (external ? QStringLiteral("o numero externo") : QStringLiteral("o ramal ") + ramal()) +
-                QStringLiteral(" e digite sua senha (PIN) para entrar."));
-        }
-    } catch (const std::exception &e) {
-        if (alive && attempt == m_attempt) setError(failureText(e, QStringLiteral("Falha ao conectar: ")));
+    if (external) {
+        const QString number = m_externalNumber.trimmed();
+        if (number.isEmpty()) throw ApiException(QStringLiteral("Informe o numero externo (destino)."));
+        if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
+        co_await m_api.agentLoginExternal(*m_auth.agentNumber, number);
+    } else {
+        if (!m_auth.ramal) throw IncompleteSession("o perfil nao tem ramal");
+        co_await m_api.agentLogin(*m_auth.ramal);
     }
-    if (!alive || attempt != m_attempt) co_return;
+    if (!alive) co_return;
+    if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
+    setWaiting(true);
+    const bool loggedIn = co_await awaitLoggedIn(*m_auth.agentNumber);
+    if (!alive) co_return;
     setWaiting(false);
-    // A cancel still sending its logout and hang-up keeps the button disabled until it is done.
-    if (!m_cancelling) setBusy(false);
+    if (m_ringingStops) {
+        // Cancelled: the button stays disabled until the logout and hang-up are done.
+        QCoro::Task<> stopping = std::move(*m_ringingStops);
+        m_ringingStops.reset();
+        co_await stopping;
+        if (alive) m_action.setError(QStringLiteral("Login cancelado. Toque em Entrar para tentar de novo."));
+        co_return;
+    }
+    if (loggedIn) {
+        if (Screen *console = makeHomeScreen(m_config, m_api, m_auth)) replaceWith(console);
+        co_return;
+    }
+    throw ApiException(
+        QStringLiteral("Login nao concluido. Atenda ") +
+        (external ? QStringLiteral("o numero externo") : QStringLiteral("o ramal ") + ramal()) +
+        QStringLiteral(" e digite sua senha (PIN) para entrar."));
 }
 
-QCoro::Task<bool> ConnectScreen::awaitLoggedIn(int attempt)
+QCoro::Task<bool> ConnectScreen::awaitLoggedIn(QString agent)
 {
     const auto alive = this->alive();
-    if (!m_auth.agentNumber) throw IncompleteSession("o perfil nao tem numero de agente");
-    const QString agent = *m_auth.agentNumber;
     WaitClock &clock = WaitClock::current();
     const qint64 deadline = clock.now() + kWaitMs;
     while (clock.now() < deadline) {
-        co_await clock.pause(kPollMs);
-        if (!alive || m_cancelled || attempt != m_attempt) co_return false;
+        co_await clock.pause(kPollMs, &m_waitCut);
+        if (!alive || m_cancelled) co_return false;
         try {
             // A hanging query must not hold the wait past its end: it gets what is left of the
             // wait (at least one poll interval, for the look taken after the last pause).
             const auto left = std::chrono::milliseconds(std::max<qint64>(deadline - clock.now(), kPollMs));
             const NorviApi::Timeout limit = std::min(left, m_api.defaultTimeout());
             const QString status = co_await m_api.getAgentLiveStatus(agent, limit);
-            if (!alive || m_cancelled || attempt != m_attempt) co_return false;
+            if (!alive || m_cancelled) co_return false;
             if (NorviApi::isLoggedInStatus(status)) co_return true;
         } catch (const std::exception &) {
             // a single failed query is not shown; the next one may succeed
@@ -180,18 +162,17 @@ QCoro::Task<bool> ConnectScreen::awaitLoggedIn(int attempt)
 void ConnectScreen::cancel()
 {
     if (!m_waiting || m_cancelled) return;
-    run(cancelLogin(m_attempt));
-}
-
-QCoro::Task<> ConnectScreen::cancelLogin(int attempt)
-{
-    const auto alive = this->alive();
-    const QString extension = ramal();
-    NorviApi &api = m_api;
     setCancelled(true);
     setWaiting(false);
-    m_cancelling = true;
-    // Both are sent even if the screen goes meanwhile: the phone must stop ringing.
+    m_ringingStops.emplace(stopRinging());
+    m_waitCut.cut();
+}
+
+QCoro::Task<> ConnectScreen::stopRinging()
+{
+    // Copied: both are sent even if the screen goes meanwhile, the phone must stop ringing.
+    const QString extension = ramal();
+    NorviApi &api = m_api;
     try {
         co_await api.agentLogout(extension);
     } catch (const std::exception &) {
@@ -200,28 +181,18 @@ QCoro::Task<> ConnectScreen::cancelLogin(int attempt)
         co_await api.hangupAgentCall(extension);
     } catch (const std::exception &) {
     }
-    if (!alive) co_return;
-    m_cancelling = false;
-    if (attempt != m_attempt) co_return;
-    setBusy(false);
-    setError(QStringLiteral("Login cancelado. Toque em Entrar para tentar de novo."));
 }
 
 void ConnectScreen::trocarAgente()
 {
-    if (m_busy) return;
-    run(switchAgent());
+    m_action.start([this] { return switchAgent(); }, QStringLiteral("Falha ao trocar agente: "),
+                   ActionRunner::Report::Line, ActionRunner::Wording::RefusalAlone);
 }
 
 QCoro::Task<> ConnectScreen::switchAgent()
 {
     const auto alive = this->alive();
-    try {
-        co_await m_config.clearSession();
-    } catch (const std::exception &e) {
-        // The session is still stored: staying here tells the agent so.
-        if (alive) setError(failureText(e, QStringLiteral("Falha ao trocar agente: ")));
-        co_return;
-    }
+    // A failure keeps the agent here: the session is still stored.
+    co_await m_config.clearSession();
     if (alive) replaceWith(new LoginScreen(m_config, m_api));
 }

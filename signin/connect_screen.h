@@ -3,12 +3,15 @@
 // live status shows the agent logged in and the console takes over.
 #pragma once
 
+#include "action_runner.h"
 #include "app_config.h"
 #include "models.h"
 #include "norvi_api.h"
 #include "screen.h"
+#include "wait_clock.h"
 
 #include <QCoroTask>
+#include <optional>
 
 class ConnectScreen : public Screen
 {
@@ -48,10 +51,10 @@ public:
     void setExternal(bool external);
     QString externalNumber() const { return m_externalNumber; }
     void setExternalNumber(const QString &number);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_action.isBusy(); }
     bool waiting() const { return m_waiting; }
     bool cancelled() const { return m_cancelled; }
-    QString error() const { return m_error; }
+    QString error() const { return m_action.error(); }
 
     // The main button; ignored while busy.
     Q_INVOKABLE void connect();
@@ -67,26 +70,25 @@ signals:
     void actionLabelChanged();
 
 private:
-    QCoro::Task<> logIn(int attempt);
-    QCoro::Task<bool> awaitLoggedIn(int attempt);
-    QCoro::Task<> cancelLogin(int attempt);
+    QCoro::Task<> logIn();
+    QCoro::Task<bool> awaitLoggedIn(QString agent);
+    QCoro::Task<> stopRinging();
     QCoro::Task<> switchAgent();
     QString ramal() const { return m_auth.ramal.value_or(QString()); }
-    void setBusy(bool busy);
     void setWaiting(bool waiting);
     void setCancelled(bool cancelled);
-    void setError(const QString &error);
 
     AppConfig &m_config;
     NorviApi &m_api;
     const AuthResult m_auth;
     bool m_external = false;
     QString m_externalNumber;
-    bool m_busy = false;
+    // The login and its wait, one at a time; "Trocar agente" waits for it too.
+    ActionRunner m_action{this};
     bool m_waiting = false;
     bool m_cancelled = false;
-    bool m_cancelling = false;
-    QString m_error;
-    // Each login gets a number; a wait left over from an earlier one ends without touching the screen.
-    int m_attempt = 0;
+    // Cut by a cancel: the wait stops at once instead of after its pause.
+    PauseCut m_waitCut;
+    // The cancel's logout and hang-up, sent at once; the login ends when they are done.
+    std::optional<QCoro::Task<>> m_ringingStops;
 };

@@ -79,6 +79,7 @@ private slots:
     void hangingQueryDoesNotHoldTheWait();
     void cancelLogsOutAndHangsUp();
     void newLoginAfterCancelIsNotDisturbed();
+    void cancelEndsTheWaitAtOnce();
     void leavingStopsPolling();
     void trocarAgenteDeletesSessionOnly();
 };
@@ -336,6 +337,20 @@ void TestConnectScreen::newLoginAfterCancelIsNotDisturbed()
     QVERIFY(qobject_cast<HomeScreen *>(f.fixture.stack.top()));
     QCOMPARE(f.fixture.stack.depth(), 1);
     QCOMPARE(f.fake.count("POST", "/norvi-api/agentlogin"), 2);
+}
+
+void TestConnectScreen::cancelEndsTheWaitAtOnce()
+{
+    // Pauses of 2000 s: the button comes back only if the cancel cuts the pause short.
+    ConnectFixture f(agent(), 1000.0);
+    f.fake.fallback(ScriptedAnswer::json({{"ok", true}}));
+    f.screen->connect();
+    QVERIFY(waitUntil([&] { return f.screen->waiting(); }));
+    f.screen->cancel();
+    QVERIFY(f.idle());
+    QCOMPARE(f.screen->error(), QStringLiteral("Login cancelado. Toque em Entrar para tentar de novo."));
+    QCOMPARE(f.statusQueries(), 0);
+    QCOMPARE(f.fake.count("DELETE", "/norvi-api/agentlogin/2001"), 1);
 }
 
 void TestConnectScreen::leavingStopsPolling()

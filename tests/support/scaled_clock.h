@@ -15,7 +15,7 @@ public:
     ~ScaledClock() override { install(nullptr); }
 
     qint64 now() const override { return m_state->now; }
-    QCoro::Task<> pause(qint64 ms) override;
+    QCoro::Task<> pause(qint64 ms, const PauseCut *cut = nullptr) override;
 
     // Pauses taken so far, in the order taken.
     const QList<qint64> &pauses() const { return m_state->pauses; }
