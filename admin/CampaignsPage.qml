@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -35,9 +37,7 @@ Page {
             focusPolicy: Qt.StrongFocus
             Accessible.name: modelData.name
             Accessible.onPressAction: clicked()
-            // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
-            // linter cannot follow their ids here; they resolve at run time.
-            onClicked: page.screen.open(modelData.id, modelData.name) // qmllint disable unqualified
+            onClicked: page.screen.open(modelData.id, modelData.name)
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Norvi.Ui
 import Norvi.Console
 
@@ -42,45 +45,41 @@ Rectangle {
             indeterminate: true
         }
 
-        // The field kinds are components inside the delegate, made by its loader; Qt 6.4's linter
-        // cannot resolve ids across them (they resolve at run time) and bound components cannot be
-        // made by a loader there.
-        // qmllint disable unqualified
+        // One delegate per field kind.
         Repeater {
             model: box.form && !box.form.loading ? box.form.fields : null
-            delegate: Loader {
-                id: fieldLoader
-                required property string fieldId
-                required property string label
-                required property int kind
-                required property var options
-                required property string value
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                sourceComponent: kind === FormFieldModel.Label ? labelField
-                               : kind === FormFieldModel.List ? listField
-                               : kind === FormFieldModel.TextArea ? areaField : textField
-
-                Component {
-                    id: labelField
+            delegate: DelegateChooser {
+                role: "kind"
+                DelegateChoice {
+                    roleValue: FormFieldModel.Label
                     PlainLabel {
-                        text: fieldLoader.label
+                        required property string label
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        text: label
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
                 }
-                Component {
-                    id: listField
+                DelegateChoice {
+                    roleValue: FormFieldModel.List
                     ColumnLayout {
+                        id: listField
+                        required property string fieldId
+                        required property string label
+                        required property var options
+                        required property string value
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7 }
+                        PlainLabel { text: listField.label; font.pixelSize: 12; opacity: 0.7 }
                         ComboBox {
                             id: choice
-                            objectName: "formField_" + fieldLoader.fieldId
+                            objectName: "formField_" + listField.fieldId
                             Layout.fillWidth: true
-                            model: fieldLoader.options
-                            currentIndex: model.indexOf(fieldLoader.value)
-                            onActivated: index => box.form.setValue(fieldLoader.fieldId, textAt(index))
+                            model: listField.options
+                            currentIndex: model.indexOf(listField.value)
+                            onActivated: index => box.form.setValue(listField.fieldId, textAt(index))
                             // The chosen option as plain text; the box itself carries the name, so
                             // no unnamed inner field reaches a screen reader.
                             contentItem: PlainLabel {
@@ -103,49 +102,60 @@ Rectangle {
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }
-                            Accessible.name: fieldLoader.label
+                            Accessible.name: listField.label
                         }
                     }
                 }
                 // Backend captions go in plain labels above the fields: a placeholder would
                 // interpret markup in them.
-                Component {
-                    id: areaField
+                DelegateChoice {
+                    roleValue: FormFieldModel.TextArea
                     ColumnLayout {
+                        id: areaField
+                        required property string fieldId
+                        required property string label
+                        required property string value
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: areaField.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
                         TextArea {
-                            objectName: "formField_" + fieldLoader.fieldId
+                            objectName: "formField_" + areaField.fieldId
                             Layout.fillWidth: true
-                            text: fieldLoader.value
+                            text: areaField.value
                             wrapMode: TextEdit.Wrap
                             implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
                             enabled: !box.form.saving
-                            onTextChanged: if (activeFocus) box.form.setValue(fieldLoader.fieldId, text)
-                            Accessible.name: fieldLoader.label
+                            onTextChanged: if (activeFocus) box.form.setValue(areaField.fieldId, text)
+                            Accessible.name: areaField.label
                         }
                     }
                 }
-                Component {
-                    id: textField
+                // Text and date fields.
+                DelegateChoice {
                     ColumnLayout {
+                        id: textField
+                        required property string fieldId
+                        required property string label
+                        required property int kind
+                        required property string value
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: fieldLoader.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: textField.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
                         TextField {
-                            objectName: "formField_" + fieldLoader.fieldId
+                            objectName: "formField_" + textField.fieldId
                             Layout.fillWidth: true
-                            placeholderText: fieldLoader.kind === FormFieldModel.Date ? "aaaa-mm-dd" : ""
-                            text: fieldLoader.value
+                            placeholderText: textField.kind === FormFieldModel.Date ? "aaaa-mm-dd" : ""
+                            text: textField.value
                             enabled: !box.form.saving
-                            onTextEdited: box.form.setValue(fieldLoader.fieldId, text)
-                            Accessible.name: fieldLoader.label
+                            onTextEdited: box.form.setValue(textField.fieldId, text)
+                            Accessible.name: textField.label
                         }
                     }
                 }
             }
         }
-
-        // qmllint enable unqualified
 
         PrimaryButton {
             objectName: "saveTabulacao"

@@ -52,26 +52,13 @@ ModalDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "transferCancel"
-            text: dialog.request ? dialog.request.params.cancelLabel : ""
-            flat: true
-            font.capitalization: Font.MixedCase
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            objectName: "transferConfirm"
-            text: dialog.request ? dialog.request.params.okLabel : ""
-            highlighted: true
-            font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelName: "transferCancel"
+        okName: "transferConfirm"
+        cancelText: dialog.request ? dialog.request.params.cancelLabel : ""
+        okText: dialog.request ? dialog.request.params.okLabel : ""
+        okHighlighted: true
     }
     onAccepted: submit()
     onRejected: request.dismiss()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -111,9 +113,7 @@ Page {
                 title: modelData.campo
                 subtitle: modelData.valor
                 removable: modelData.removable && !page.screen.action.busy
-                // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
-                // linter cannot follow their ids here; they resolve at run time.
-                onRemoveRequested: page.screen.remove(modelData.id) // qmllint disable unqualified
+                onRemoveRequested: page.screen.remove(modelData.id)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -120,9 +122,7 @@ Page {
 
                 PlainLabel {
                     width: body.inner
-                    // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
-                    // linter cannot follow their ids here; they resolve at run time.
-                    text: page.screen.displayName // qmllint disable unqualified
+                    text: page.screen.displayName
                     font.bold: true
                     font.pixelSize: 18
                     elide: Text.ElideRight
@@ -141,11 +141,11 @@ Page {
                         delegate: StatCard {
                             required property var modelData
                             required property int index
-                            width: (body.inner - 10) / 2 // qmllint disable unqualified
+                            width: (body.inner - 10) / 2
                             label: modelData.label
                             value: modelData.value
-                            glyph: page.cardLooks[index].glyph // qmllint disable unqualified
-                            tint: page.cardLooks[index].tint // qmllint disable unqualified
+                            glyph: page.cardLooks[index].glyph
+                            tint: page.cardLooks[index].tint
                         }
                     }
                 }
@@ -162,7 +162,7 @@ Page {
                 Repeater {
                     model: body.modelData.breaks
                     delegate: SectionLine {
-                        width: body.inner // qmllint disable unqualified
+                        width: body.inner
                         glyph: "\ue034"
                         tint: Theme.statTints[4]
                     }
@@ -172,7 +172,7 @@ Page {
                 Repeater {
                     model: body.modelData.statuses
                     delegate: SectionLine {
-                        width: body.inner // qmllint disable unqualified
+                        width: body.inner
                         glyph: "\ue0b0"
                         tint: Theme.statTints[3]
                     }
@@ -192,7 +192,7 @@ Page {
                 Repeater {
                     model: body.modelData.options
                     delegate: SectionLine {
-                        width: body.inner // qmllint disable unqualified
+                        width: body.inner
                         glyph: "\ue896"
                         tint: Theme.statTints[1]
                     }

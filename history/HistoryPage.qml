@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -122,9 +124,7 @@ Page {
                         name: "Retornar (reagenda na campanha)"
                         color: Theme.primary
                         enabled: entry.modelData.canRequeue
-                        // Delegates made by the list body's own view cannot be bound to this file (Qt 6.4), so the
-                        // linter cannot follow their ids here; they resolve at run time.
-                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone)
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording
@@ -132,7 +132,7 @@ Page {
                         name: "Transcrever (GROQ)"
                         color: Theme.primary
                         enabled: entry.modelData.canPlay
-                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone)
                     }
                     IconButton {
                         visible: entry.modelData.hasRecording
@@ -141,7 +141,7 @@ Page {
                         color: Theme.primary
                         enabled: entry.modelData.canPlay
                         contentItem: Icon { glyph: "\ue038"; size: 34; color: Theme.primary; opacity: parent.enabled ? 1 : 0.45 }
-                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone) // qmllint disable unqualified
+                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone)
                     }
                     Icon {
                         visible: !entry.modelData.hasRecording

@@ -54,10 +54,15 @@ if(WIN32)
   # (Qt's installer keeps it in bin/, vcpkg in tools/Qt6/bin/.)
   find_program(NORVI_WINDEPLOYQT windeployqt REQUIRED
     HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin")
+  # Every room's QML is scanned for the modules it imports.
+  set(qml_dirs "")
+  foreach(room ui signin console followup history admin crm whatsapp update app)
+    string(APPEND qml_dirs " --qmldir \"${CMAKE_SOURCE_DIR}/${room}\"")
+  endforeach()
   install(CODE "
     set(app \"\${CMAKE_INSTALL_PREFIX}/norvi-console.exe\")
     execute_process(COMMAND \"${NORVI_WINDEPLOYQT}\" --release --no-translations --no-compiler-runtime
-        --no-system-d3d-compiler --no-opengl-sw --qmldir \"${CMAKE_SOURCE_DIR}/qml\"
+        --no-system-d3d-compiler --no-opengl-sw ${qml_dirs}
         --dir \"\${CMAKE_INSTALL_PREFIX}\" --plugindir \"\${CMAKE_INSTALL_PREFIX}/plugins\"
         --qml-deploy-dir \"\${CMAKE_INSTALL_PREFIX}/qml\" \"\${app}\"
       COMMAND_ERROR_IS_FATAL ANY)

@@ -4,7 +4,7 @@ set -e
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-declarative-dev qml6-module-qtquick
 qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-controls qml6-module-qtquick-layouts
 qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
-qml6-module-qtquick-dialogs qml6-module-qttest qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
+qml6-module-qtquick-dialogs qml6-module-qt-labs-qmlmodels qml6-module-qttest qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
 libmpv-dev libcpp-httplib-dev libssl-dev fonts-material-design-icons-iconfont fonts-dejavu-core
 xvfb xauth dbus-daemon dbus-x11 at-spi2-core gnome-keyring libgl1-mesa-dri locales imagemagick libbenchmark-dev
 clang-14 libclang-rt-14-dev clang-format qt6-declarative-dev-tools xdotool python3-pyatspi

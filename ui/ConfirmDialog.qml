@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Norvi.Ui
 
 ModalDialog {
@@ -13,24 +11,12 @@ ModalDialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
-        Button {
-            text: dialog.request ? dialog.request.params.cancelLabel : ""
-            flat: true
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            text: dialog.request ? dialog.request.params.okLabel : ""
-            // A destructive answer ("danger" in the request) is drawn in red.
-            highlighted: !!(dialog.request && dialog.request.params.danger)
-            Material.accent: highlighted ? Theme.error : Theme.primary
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelText: dialog.request ? dialog.request.params.cancelLabel : ""
+        okText: dialog.request ? dialog.request.params.okLabel : ""
+        // A destructive answer ("danger" in the request) is drawn in red.
+        danger: !!(dialog.request && dialog.request.params.danger)
     }
     onAccepted: request.resolve(true)
     onRejected: request.resolve(false)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Norvi.Ui
 
 // Picks one day between the request's "first" and "last"; answers it as "yyyy-MM-dd".
@@ -34,24 +33,13 @@ ModalDialog {
         onConfirmed: dialog.accept()
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "dateCancel"
-            text: "Cancelar"
-            flat: true
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            objectName: "dateOk"
-            text: "OK"
-            enabled: grid.selected !== ""
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelName: "dateCancel"
+        okName: "dateOk"
+        okText: "OK"
+        okEnabled: grid.selected !== ""
+        okHighlighted: true
     }
     onAccepted: accept()
     onRejected: request.dismiss()

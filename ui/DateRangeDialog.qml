@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Norvi.Ui
 
 // Picks a period: the first click sets its start, the second its end (a day before the start
@@ -66,24 +65,13 @@ ModalDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "dateRangeCancel"
-            text: "Cancelar"
-            flat: true
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            objectName: "dateRangeOk"
-            text: "OK"
-            enabled: dialog.from !== "" && dialog.to !== ""
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelName: "dateRangeCancel"
+        okName: "dateRangeOk"
+        okText: "OK"
+        okEnabled: dialog.from !== "" && dialog.to !== ""
+        okHighlighted: true
     }
     onAccepted: accept()
     onRejected: request.dismiss()

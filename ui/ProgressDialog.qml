@@ -20,13 +20,9 @@ ModalDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            text: "Fechar"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelText: "Fechar"
     }
     onRejected: request.dismiss()
 }

@@ -66,23 +66,12 @@ ModalDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "timeCancel"
-            text: "Cancelar"
-            flat: true
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            objectName: "timeOk"
-            text: "OK"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelName: "timeCancel"
+        okName: "timeOk"
+        okText: "OK"
+        okHighlighted: true
     }
     onAccepted: accept()
     onRejected: request.dismiss()

@@ -54,21 +54,11 @@ ModalDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            text: dialog.params.noLabel || ""
-            flat: true
-            font.capitalization: Font.MixedCase
-            // Qt 6.4's linter cannot see the roles (an extension namespace); they resolve at run time.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            Accessible.onPressAction: clicked()
-        }
-        Button {
-            text: dialog.params.yesLabel || ""
-            font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-            Accessible.onPressAction: clicked()
-        }
+    footer: DialogFooter {
+        dialog: dialog
+        cancelText: dialog.params.noLabel || ""
+        okText: dialog.params.yesLabel || ""
+        okHighlighted: true
     }
     onAccepted: request.resolve(true)
     onRejected: request.resolve(false)
