@@ -19,7 +19,8 @@ export NORVI_DEMO
 
 if [ -z "$NORVI_IN_SESSION" ]; then
   "$ROOT/scripts/setup.sh"
-  "$ROOT/scripts/build.sh"
+  # Only what the demo runs; the test command builds the tests and benchmarks.
+  NORVI_BUILD_TARGETS="norvi-console norvi-sim" "$ROOT/scripts/build.sh"
 fi
 
 # The settings live in the Secret Service: start a private session bus and keyring when there
