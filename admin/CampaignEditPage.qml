@@ -23,7 +23,9 @@ Page {
         property string label
         property string value
         property string glyph: "\ue8b5"
+        // Every tile as wide as its neighbour, whatever it shows: the rows line up.
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         implicitHeight: 56
         // Delegates take no keyboard focus by default; these are the form's controls.
         focusPolicy: Qt.StrongFocus
@@ -42,8 +44,8 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                PlainLabel { text: tile.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
-                PlainLabel { text: tile.value; font.pixelSize: 15 }
+                PlainLabel { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                PlainLabel { Layout.fillWidth: true; text: tile.value; font.pixelSize: 15; elide: Text.ElideRight }
             }
         }
     }
@@ -126,20 +128,14 @@ Page {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(Math.max(scriptArea.implicitHeight, 4 * 22 + 16), 8 * 22 + 16)
-                TextArea {
+                FormTextArea {
                     id: scriptArea
                     objectName: "scriptField"
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    selectByMouse: true
                     enabled: page.screen.editable
                     placeholderText: "Texto que o operador vê durante a chamada..."
                     text: page.screen.script
                     onTextChanged: if (text !== page.screen.script) page.screen.script = text
                     Accessible.name: "Script / roteiro do agente"
-                    // Tab leaves the script (a keyboard user would be trapped in it otherwise).
-                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 }
             }
 

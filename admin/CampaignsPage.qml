@@ -31,13 +31,14 @@ Page {
         delegate: ItemDelegate {
             id: entry
             objectName: "campaignEntry"
-            required property var modelData
+            required property var itemId
+            required property string name
             width: ListView.view.width
             height: 64
             focusPolicy: Qt.StrongFocus
-            Accessible.name: modelData.name
+            Accessible.name: name
             Accessible.onPressAction: clicked()
-            onClicked: page.screen.open(modelData.id, modelData.name)
+            onClicked: page.screen.open(entry.itemId, entry.name)
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {
@@ -47,7 +48,7 @@ Page {
                 }
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: entry.modelData.name
+                    text: entry.name
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }

@@ -16,7 +16,8 @@ Page {
         IconButton {
             objectName: "refreshButton"
             glyph: "\ue5d5"
-            name: "Atualizar"
+            // Not "Atualizar": that is the save button's word here.
+            name: "Recarregar"
             color: Theme.onPrimary
             enabled: !page.screen.loader.loading
             onClicked: page.screen.loader.refresh()

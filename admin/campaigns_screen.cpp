@@ -5,7 +5,7 @@
 
 CampaignsScreen::CampaignsScreen(NorviApi &api, QString agent)
     : m_api(api), m_agent(std::move(agent)),
-      m_list(QStringLiteral("Nenhuma campanha."), QStringLiteral("Falha ao carregar: "), this)
+      m_list(QStringLiteral("Nenhuma campanha."), QStringLiteral("Falha ao carregar: "), this, {"id", "name"})
 {
     connect(&m_list, &LoadedList::refreshRequested, this, [this] { run(load()); });
 }

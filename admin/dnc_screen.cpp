@@ -76,10 +76,14 @@ QCoro::Task<> DncScreen::removeEntry(qint64 id, QString number)
 {
     const auto alive = this->alive();
     // A slip here lets the dialer call someone who asked not to be called.
-    const bool sure = co_await dialogs().confirm(
-        QStringLiteral("Desbloquear"),
-        QStringLiteral("Desbloquear %1? O discador voltará a poder ligar para este número.").arg(number),
-        QStringLiteral("Desbloquear"));
+    const QString question =
+        QStringLiteral("Desbloquear %1? O discador voltará a poder ligar para este número.").arg(number);
+    bool sure = false;
+    {
+        const auto asking = m_action.asking();
+        sure = co_await dialogs().confirm(QStringLiteral("Desbloquear"), question,
+                                          QStringLiteral("Desbloquear"));
+    }
     if (!alive || !sure) co_return;
     co_await m_api.removeDnc(id);
     if (!alive) co_return;

@@ -61,11 +61,14 @@ QCoro::Task<> RamalDidScreen::saveDid(QString digits)
     const auto alive = this->alive();
     // Another number already rings here: replacing it takes it off this extension.
     if (m_currentDid && *m_currentDid != digits) {
-        const bool replace =
-            co_await dialogs().confirm(QStringLiteral("Substituir DID"),
-                                       QStringLiteral("Substituir o DID atual %1 por %2 no ramal %3?")
-                                           .arg(*m_currentDid, digits, m_extension),
-                                       QStringLiteral("Substituir"));
+        const QString question = QStringLiteral("Substituir o DID atual %1 por %2 no ramal %3?")
+                                     .arg(*m_currentDid, digits, m_extension);
+        bool replace = false;
+        {
+            const auto asking = m_action.asking();
+            replace = co_await dialogs().confirm(QStringLiteral("Substituir DID"), question,
+                                                 QStringLiteral("Substituir"));
+        }
         if (!alive || !replace) co_return;
     }
     co_await m_api.setRamalDid(m_extension, digits);
@@ -90,7 +93,11 @@ QCoro::Task<> RamalDidScreen::clearDid()
                        {QStringLiteral("okLabel"), QStringLiteral("Remover")},
                        {QStringLiteral("cancelLabel"), QStringLiteral("Cancelar")},
                        {QStringLiteral("danger"), true}};
-    const QVariant answer = co_await dialogs().ask(QStringLiteral("confirm"), std::move(params));
+    QVariant answer;
+    {
+        const auto asking = m_action.asking();
+        answer = co_await dialogs().ask(QStringLiteral("confirm"), std::move(params));
+    }
     if (!alive || !answer.toBool()) co_return;
     co_await m_api.clearRamalDid(m_extension);
     if (!alive) co_return;

@@ -84,9 +84,11 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // Above the bar that stays at the foot of the page on show, so it hides none of its controls.
     Toast {
+        objectName: "toast"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 16 + (NorviApp.stack.top ? NorviApp.stack.top.noticeClearance : 0)
     }
 }

@@ -210,6 +210,21 @@ void NorviApp::quitAndWait()
     loop.exec();
 }
 
+namespace {
+
+// Whether `focus` is a drop-down box (or inside one's list) whose list is open.
+bool openListHasFocus(QQuickItem *focus)
+{
+    for (QObject *object = focus; object; object = object->parent()) {
+        if (!object->inherits("QQuickComboBox")) continue;
+        const auto *popup = object->property("popup").value<QObject *>();
+        return popup && popup->property("visible").toBool();
+    }
+    return false;
+}
+
+} // namespace
+
 bool NorviApp::eventFilter(QObject *watched, QEvent *event)
 {
     // Escape without modifiers reaches the stack before any page or popup sees it (a modal popup
@@ -217,6 +232,8 @@ bool NorviApp::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // An open drop-down list closes first, by itself; the screen stays.
+            if (openListHasFocus(m_window->activeFocusItem())) return QObject::eventFilter(watched, event);
             escape();
             return true;
         }

@@ -21,10 +21,11 @@ ColumnLayout {
     }
 
     Repeater {
-        model: panel.screen ? panel.screen.callPanel.rows : []
+        model: panel.screen ? panel.screen.callPanel.rows : null
         delegate: ItemDelegate {
             id: rowItem
-            required property var modelData
+            required property string label
+            required property string value
             Layout.fillWidth: true
             padding: 6
             contentItem: RowLayout {
@@ -32,14 +33,14 @@ ColumnLayout {
                 PlainLabel {
                     Layout.preferredWidth: 118
                     Layout.alignment: Qt.AlignTop
-                    text: rowItem.modelData.label
+                    text: rowItem.label
                     color: Qt.rgba(0, 0, 0, 0.54)
                     font.pixelSize: 0.92 * 14 * panel.screen.callPanel.textScale
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    text: rowItem.modelData.value
+                    text: rowItem.value
                     wrapMode: Text.Wrap
                     font.pixelSize: 14 * panel.screen.callPanel.textScale
                     font.weight: Font.Medium
@@ -51,64 +52,50 @@ ColumnLayout {
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
                 }
             }
-            onClicked: panel.screen.callPanel.copy(modelData.label, modelData.value)
-            Accessible.name: modelData.label + ": " + modelData.value + ". Copiar"
+            onClicked: panel.screen.callPanel.copy(label, value)
+            Accessible.name: label + ": " + value + ". Copiar"
             Accessible.onPressAction: clicked()
         }
     }
 
-    Button {
+    OutlinedButton {
+        objectName: "detailsButton"
         Layout.fillWidth: true
         visible: panel.screen && panel.screen.callPanel.detailsLabel !== ""
         text: panel.screen ? panel.screen.callPanel.detailsLabel : ""
-        flat: true
-        font.capitalization: Font.MixedCase
-        icon.source: ""
-        Material.foreground: Theme.primary
-        background: Rectangle {
-            implicitHeight: 40
-            radius: 20
-            color: "transparent"
-            border.color: Theme.primary
-        }
+        glyph: "\uea67"
         onClicked: panel.screen.callPanel.openCustomerDetails()
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
     }
 
     RowLayout {
         Layout.fillWidth: true
         spacing: 10
-        Button {
+        PrimaryButton {
             objectName: "hangUpButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            implicitHeight: 44
             text: "Desligar"
+            glyph: "\ue0b1"
+            accent: Theme.error
             enabled: panel.screen && panel.screen.canHangUp
             onClicked: panel.screen.desligar()
             ToolTip.visible: hovered
             ToolTip.text: text + " (F8)"
             ToolTip.delay: 500
-            highlighted: true
-            font.capitalization: Font.MixedCase
-            Material.accent: Theme.error
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
         }
-        Button {
+        OutlinedButton {
+            objectName: "transferButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            objectName: "transferButton"
             text: "Transferir"
+            glyph: "\ue61c"
             enabled: panel.screen && panel.screen.canTransfer
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: panel.screen.transfer()
             ToolTip.visible: hovered
             ToolTip.text: text + " (F7)"
             ToolTip.delay: 500
             Accessible.name: text + ", atalho F7"
-            Accessible.onPressAction: clicked()
         }
     }
 }

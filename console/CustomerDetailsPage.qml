@@ -42,7 +42,7 @@ Page {
                 color: Theme.onPrimary
                 glyph: "\ue14d"
                 name: "Copiar tudo"
-                enabled: page.screen.rows.length > 0
+                enabled: page.screen.rows.count > 0
                 onClicked: page.screen.copyAll()
             }
         }
@@ -50,19 +50,20 @@ Page {
 
     PlainLabel {
         anchors.centerIn: parent
-        visible: page.screen.rows.length === 0
+        visible: page.screen.rows.count === 0
         text: "Sem dados do cliente"
         opacity: 0.55
     }
 
     ListView {
         anchors.fill: parent
-        visible: page.screen.rows.length > 0
+        visible: page.screen.rows.count > 0
         model: page.screen.rows
         clip: true
         delegate: ItemDelegate {
             id: entry
-            required property var modelData
+            required property string label
+            required property string value
             required property int index
             width: ListView.view.width
             padding: 14
@@ -73,7 +74,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 2
                     PlainLabel {
-                        text: entry.modelData.label.toUpperCase()
+                        text: entry.label.toUpperCase()
                         font.weight: Font.Bold
                         font.letterSpacing: 0.6
                         font.pixelSize: 0.72 * entry.base
@@ -81,7 +82,7 @@ Page {
                     }
                     TextEdit {
                         Layout.fillWidth: true
-                        text: entry.modelData.value
+                        text: entry.value
                         readOnly: true
                         textFormat: TextEdit.PlainText
                         selectByMouse: true
@@ -99,13 +100,13 @@ Page {
                     }
                     ToolTip.visible: hovered
                     ToolTip.text: "Copiar"
-                    Accessible.name: "Copiar " + entry.modelData.label
+                    Accessible.name: "Copiar " + entry.label
                     Accessible.onPressAction: clicked()
-                    onClicked: page.screen.copy(entry.modelData.label, entry.modelData.value)
+                    onClicked: page.screen.copy(entry.label, entry.value)
                 }
             }
-            onClicked: page.screen.copy(modelData.label, modelData.value)
-            Accessible.name: modelData.label + ": " + modelData.value
+            onClicked: page.screen.copy(entry.label, entry.value)
+            Accessible.name: entry.label + ": " + entry.value
             Accessible.onPressAction: clicked()
 
             Rectangle {

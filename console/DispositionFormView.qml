@@ -73,36 +73,13 @@ Rectangle {
                         Layout.topMargin: 4
                         spacing: 0
                         PlainLabel { text: listField.label; font.pixelSize: 12; opacity: 0.7 }
-                        ComboBox {
-                            id: choice
+                        PlainComboBox {
                             objectName: "formField_" + listField.fieldId
                             Layout.fillWidth: true
+                            caption: listField.label
                             model: listField.options
                             currentIndex: model.indexOf(listField.value)
                             onActivated: index => box.form.setValue(listField.fieldId, textAt(index))
-                            // The chosen option as plain text; the box itself carries the name, so
-                            // no unnamed inner field reaches a screen reader.
-                            contentItem: PlainLabel {
-                                leftPadding: 12
-                                text: choice.displayText
-                                elide: Text.ElideRight
-                                verticalAlignment: Text.AlignVCenter
-                                Accessible.ignored: true
-                            }
-                            delegate: ItemDelegate {
-                                id: option
-                                required property string modelData
-                                required property int index
-                                width: ListView.view ? ListView.view.width : implicitWidth
-                                text: modelData
-                                highlighted: ListView.view ? ListView.view.currentIndex === index : false
-                                contentItem: PlainLabel {
-                                    text: option.text
-                                    elide: Text.ElideRight
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
-                            Accessible.name: listField.label
                         }
                     }
                 }
@@ -119,11 +96,10 @@ Rectangle {
                         Layout.topMargin: 4
                         spacing: 0
                         PlainLabel { text: areaField.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
-                        TextArea {
+                        FormTextArea {
                             objectName: "formField_" + areaField.fieldId
                             Layout.fillWidth: true
                             text: areaField.value
-                            wrapMode: TextEdit.Wrap
                             implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, 96)
                             enabled: !box.form.saving
                             onTextChanged: if (activeFocus) box.form.setValue(areaField.fieldId, text)

@@ -263,6 +263,12 @@ Page {
             // Action bar
             RowLayout {
                 id: actionBar
+                // Notices show above it.
+                Binding {
+                    target: page.screen
+                    property: "noticeClearance"
+                    value: actionBar.height + actionBar.Layout.topMargin + actionBar.Layout.bottomMargin
+                }
                 Layout.fillWidth: true
                 Layout.margins: 12
                 Layout.topMargin: 6

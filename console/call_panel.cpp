@@ -6,15 +6,6 @@
 #include "platform_actions.h"
 #include "screen_stack.h"
 
-namespace {
-
-QVariantMap row(const QString &label, const QString &value)
-{
-    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
-}
-
-} // namespace
-
 CallPanel::CallPanel(AppConfig &config, Screen &console)
     : QObject(&console), m_config(config), m_console(console)
 {
@@ -30,6 +21,7 @@ void CallPanel::setCall(std::optional<CurrentCall> call)
     const bool arrived = call && (!m_call || m_call->callId != call->callId);
     m_call = std::move(call);
     m_watch.follow(m_call);
+    m_rows.setRows(rows());
     emit changed();
     if (arrived) emit callArrived(announcement());
 }
@@ -44,11 +36,7 @@ void CallPanel::readTextScale()
 
 QVariantList CallPanel::rows() const
 {
-    QVariantList rows;
-    if (!m_call) return rows;
-    for (const auto &[label, value] : callPanelRows(*m_call))
-        rows.append(row(label, value));
-    return rows;
+    return m_call ? RowsModel::labelValueRows(callPanelRows(*m_call)) : QVariantList();
 }
 
 QString CallPanel::detailsLabel() const

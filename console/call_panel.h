@@ -5,6 +5,7 @@
 #include "app_config.h"
 #include "call_watch.h"
 #include "models.h"
+#include "rows_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,7 +22,7 @@ class CallPanel : public QObject
     QML_UNCREATABLE("part of the console")
     Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
     Q_PROPERTY(bool callHasId READ callHasId NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(RowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(QString detailsLabel READ detailsLabel NOTIFY changed)
     Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
@@ -46,6 +47,7 @@ public:
     bool hasCall() const { return m_call.has_value(); }
     bool callHasId() const { return m_call && m_call->callId; }
     QVariantList rows() const;
+    RowsModel *rowsModel() { return &m_rows; }
     QString detailsLabel() const;
     QString announcement() const;
     double textScale() const { return m_textScale; }
@@ -64,4 +66,6 @@ private:
     std::optional<CurrentCall> m_call;
     CallWatch m_watch;
     double m_textScale = 1.0;
+    // rows(), as the page draws them.
+    RowsModel m_rows{{"label", "value"}, this};
 };

@@ -57,5 +57,6 @@ void CallScript::close()
     m_open = false;
     m_reads.drop();
     emit changed();
-    WindowControl::instance().setSize(AppIdentity::kWindowSize);
+    // Back to its size, and where it was if widening moved it.
+    WindowControl::instance().resize(AppIdentity::kWindowSize);
 }

@@ -10,6 +10,7 @@
 CustomerDetailsScreen::CustomerDetailsScreen(CurrentCall call, AppConfig &config)
     : m_call(std::move(call)), m_config(config), m_scale(config.dashScale())
 {
+    m_rows.setRows(rowList());
 }
 
 QList<std::pair<QString, QString>> CustomerDetailsScreen::rows() const
@@ -19,10 +20,7 @@ QList<std::pair<QString, QString>> CustomerDetailsScreen::rows() const
 
 QVariantList CustomerDetailsScreen::rowList() const
 {
-    QVariantList list;
-    for (const auto &[label, value] : rows())
-        list.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
-    return list;
+    return RowsModel::labelValueRows(rows());
 }
 
 QString CustomerDetailsScreen::scaleText() const

@@ -4,6 +4,7 @@
 
 #include "app_config.h"
 #include "models.h"
+#include "rows_model.h"
 #include "screen.h"
 
 #include <QVariant>
@@ -13,7 +14,7 @@ class CustomerDetailsScreen : public Screen
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the console")
-    Q_PROPERTY(QVariantList rows READ rowList CONSTANT)
+    Q_PROPERTY(RowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(double scale READ scale NOTIFY scaleChanged)
     Q_PROPERTY(QString scaleText READ scaleText NOTIFY scaleChanged)
 
@@ -25,6 +26,7 @@ public:
 
     QList<std::pair<QString, QString>> rows() const;
     QVariantList rowList() const;
+    RowsModel *rowsModel() { return &m_rows; }
     double scale() const { return m_scale; }
     QString scaleText() const;
 
@@ -44,4 +46,5 @@ private:
     const CurrentCall m_call;
     AppConfig &m_config;
     double m_scale;
+    RowsModel m_rows{{"label", "value"}, this};
 };

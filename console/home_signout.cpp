@@ -41,9 +41,13 @@ QCoro::Task<> HomeScreen::logOutOfCallCenter()
 QCoro::Task<> HomeScreen::runEncerrar()
 {
     const auto alive = this->alive();
-    const bool confirmed = co_await dialogs().confirm(
-        QStringLiteral("Encerrar"), QStringLiteral("Deslogar o agente do callcenter e sair?"),
-        QStringLiteral("Encerrar"), QStringLiteral("Cancelar"));
+    bool confirmed = false;
+    {
+        const auto asking = m_actions.asking();
+        confirmed = co_await dialogs().confirm(QStringLiteral("Encerrar"),
+                                               QStringLiteral("Deslogar o agente do callcenter e sair?"),
+                                               QStringLiteral("Encerrar"), QStringLiteral("Cancelar"));
+    }
     if (!alive || !confirmed) co_return;
     m_following->leave();
     co_await logOutOfCallCenter();

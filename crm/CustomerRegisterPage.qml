@@ -88,7 +88,7 @@ Page {
             Card {
                 objectName: "matchesCard"
                 Layout.fillWidth: true
-                visible: page.screen.matches.length > 0
+                visible: page.screen.matches.count > 0
                 implicitHeight: matchList.implicitHeight + 8
                 Column {
                     id: matchList
@@ -98,12 +98,13 @@ Page {
                         model: page.screen.matches
                         delegate: ItemDelegate {
                             id: matchLine
-                            required property var modelData
+                            required property string title
+                            required property string subtitle
                             required property int index
                             objectName: "match" + matchLine.index
                             focusPolicy: Qt.StrongFocus
                             width: matchList.width
-                            text: matchLine.modelData.title
+                            text: matchLine.title
                             contentItem: RowLayout {
                                 spacing: 12
                                 Icon {
@@ -116,7 +117,7 @@ Page {
                                     spacing: 2
                                     PlainLabel {
                                         Layout.fillWidth: true
-                                        text: matchLine.modelData.title
+                                        text: matchLine.title
                                         font.weight: Font.DemiBold
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
@@ -124,16 +125,16 @@ Page {
                                     PlainLabel {
                                         Layout.fillWidth: true
                                         visible: text !== ""
-                                        text: matchLine.modelData.subtitle
+                                        text: matchLine.subtitle
                                         font.pixelSize: 12
                                         color: Theme.onSurfaceVariant
                                         elide: Text.ElideRight
                                     }
                                 }
                             }
-                            Accessible.name: matchLine.modelData.subtitle !== ""
-                                             ? matchLine.modelData.title + ", " + matchLine.modelData.subtitle
-                                             : matchLine.modelData.title
+                            Accessible.name: matchLine.subtitle !== ""
+                                             ? matchLine.title + ", " + matchLine.subtitle
+                                             : matchLine.title
                             Accessible.onPressAction: matchLine.clicked()
                             onClicked: page.screen.pickMatch(matchLine.index)
                         }
@@ -238,20 +239,23 @@ Page {
                         model: page.screen.rows
                         delegate: RowLayout {
                             id: row
-                            required property var modelData
+                            required property string label
+                            required property string value
                             Layout.fillWidth: true
                             spacing: 8
+                            // Label and value on one baseline.
                             PlainLabel {
                                 Layout.preferredWidth: 96
-                                Layout.alignment: Qt.AlignTop
-                                text: row.modelData.label
+                                Layout.alignment: Qt.AlignBaseline
+                                text: row.label
                                 font.pixelSize: 12
                                 color: Theme.onSurfaceVariant
                                 Accessible.ignored: true
                             }
                             TextEdit {
                                 Layout.fillWidth: true
-                                text: row.modelData.value
+                                Layout.alignment: Qt.AlignBaseline
+                                text: row.value
                                 textFormat: TextEdit.PlainText
                                 readOnly: true
                                 selectByMouse: true
@@ -260,7 +264,7 @@ Page {
                                 font.pixelSize: 14
                                 activeFocusOnTab: true
                                 Accessible.role: Accessible.StaticText
-                                Accessible.name: row.modelData.label + ": " + row.modelData.value
+                                Accessible.name: row.label + ": " + row.value
                             }
                         }
                     }

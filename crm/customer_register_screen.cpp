@@ -29,6 +29,9 @@ CustomerRegisterScreen::CustomerRegisterScreen(NorviApi &api, QString agent, std
     connect(&m_lookups, &LoadTracker::stateChanged, this, &CustomerRegisterScreen::busyChanged);
     connect(&m_actions, &ActionRunner::busyChanged, this, &CustomerRegisterScreen::busyChanged);
     connect(&m_actions, &ActionRunner::errorChanged, this, &CustomerRegisterScreen::errorChanged);
+    connect(this, &CustomerRegisterScreen::matchesChanged, this,
+            [this] { m_matchRows.setRows(shownMatches()); });
+    connect(this, &CustomerRegisterScreen::detailChanged, this, [this] { m_detailRows.setRows(rows()); });
 }
 
 void CustomerRegisterScreen::entered()
@@ -96,10 +99,7 @@ QString CustomerRegisterScreen::companySubtitle() const
 QVariantList CustomerRegisterScreen::rows() const
 {
     if (!m_detail) return {};
-    QVariantList shown;
-    for (const auto &[label, value] : m_detail->rows())
-        shown.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
-    return shown;
+    return RowsModel::labelValueRows(m_detail->rows());
 }
 
 QString CustomerRegisterScreen::existingText() const
@@ -200,6 +200,9 @@ QCoro::Task<> CustomerRegisterScreen::lookup(QString digits)
                                         return;
                                     }
                                     m_detailCnpj = digits;
+                                    // The field shows the company the card shows, whatever was
+                                    // typed meanwhile.
+                                    if (asciiDigits(m_cnpj) != digits) setCnpj(digits);
                                     emit detailChanged();
                                 });
     if (!answered || !m_detail) co_return;

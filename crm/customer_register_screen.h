@@ -8,6 +8,7 @@
 #include "json_text.h"
 #include "load_tracker.h"
 #include "norvi_api.h"
+#include "rows_model.h"
 #include "screen.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ class CustomerRegisterScreen : public Screen
     Q_PROPERTY(QString searchLabel READ searchLabel NOTIFY modeChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
-    Q_PROPERTY(QVariantList matches READ shownMatches NOTIFY matchesChanged)
+    Q_PROPERTY(RowsModel *matches READ matchRows CONSTANT)
     Q_PROPERTY(QString cnpj READ cnpj WRITE setCnpj NOTIFY cnpjChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -29,7 +30,7 @@ class CustomerRegisterScreen : public Screen
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
     Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY detailChanged)
     Q_PROPERTY(QString companySubtitle READ companySubtitle NOTIFY detailChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY detailChanged)
+    Q_PROPERTY(RowsModel *rows READ detailRows CONSTANT)
     Q_PROPERTY(bool hasClient READ hasClient NOTIFY clientChanged)
     Q_PROPERTY(QString existingText READ existingText NOTIFY clientChanged)
     Q_PROPERTY(QString clientText READ clientText NOTIFY clientChanged)
@@ -60,6 +61,7 @@ public:
     const QList<Json> &matches() const { return m_matches; }
     // The first matches as lines: title and subtitle.
     QVariantList shownMatches() const;
+    RowsModel *matchRows() { return &m_matchRows; }
     QString cnpj() const { return m_cnpj; }
     void setCnpj(const QString &text);
     // A lookup or an action on the client runs.
@@ -77,6 +79,7 @@ public:
     QString companySubtitle() const;
     // The result card's rows with a value, each {label, value}.
     QVariantList rows() const;
+    RowsModel *detailRows() { return &m_detailRows; }
 
     std::optional<qint64> clientId() const { return m_clientId; }
     std::optional<QString> clientName() const { return m_clientName; }
@@ -143,4 +146,7 @@ private:
     std::optional<QString> m_adminBase;
     bool m_existing = false;
     QStringList m_templates;
+    // shownMatches() and rows(), as the page draws them.
+    RowsModel m_matchRows{{"title", "subtitle"}, this};
+    RowsModel m_detailRows{{"label", "value"}, this};
 };

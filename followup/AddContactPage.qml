@@ -66,37 +66,16 @@ Page {
                     color: Theme.onSurfaceVariant
                     Accessible.ignored: true
                 }
-                ComboBox {
+                PlainComboBox {
                     id: campaign
                     objectName: "campaignBox"
                     Layout.fillWidth: true
+                    caption: "Campanha"
                     model: page.screen.campaigns
                     textRole: "name"
                     valueRole: "id"
                     currentIndex: page.screen.selectedIndex
                     onActivated: index => page.screen.selectedIndex = index
-                    // The chosen campaign as plain text; the box itself carries the name.
-                    contentItem: PlainLabel {
-                        leftPadding: 12
-                        text: campaign.displayText
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                        Accessible.ignored: true
-                    }
-                    delegate: ItemDelegate {
-                        id: option
-                        required property var modelData
-                        required property int index
-                        width: ListView.view ? ListView.view.width : implicitWidth
-                        text: modelData.name
-                        highlighted: campaign.highlightedIndex === index
-                        contentItem: PlainLabel {
-                            text: option.text
-                            elide: Text.ElideRight
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                    }
-                    Accessible.name: "Campanha"
                 }
             }
             PhoneField {

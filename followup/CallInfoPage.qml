@@ -108,12 +108,17 @@ Page {
             Layout.fillHeight: true
             list: page.screen.list
             delegate: RemovableRow {
-                required property var modelData
+                id: info
+                required property var itemId
+                required property string campo
+                required property string valor
+                required removable
                 width: ListView.view ? ListView.view.width : implicitWidth
-                title: modelData.campo
-                subtitle: modelData.valor
-                removable: modelData.removable && !page.screen.action.busy
-                onRemoveRequested: page.screen.remove(modelData.id)
+                title: info.campo
+                subtitle: info.valor
+                // Nothing is removed while another change is being sent.
+                enabled: !page.screen.action.busy
+                onRemoveRequested: page.screen.remove(info.itemId)
             }
         }
     }

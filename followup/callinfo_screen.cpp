@@ -5,7 +5,8 @@
 CallInfoScreen::CallInfoScreen(NorviApi &api, qint64 callId, std::optional<QString> phone,
                                const CallWatch *watch)
     : m_api(api), m_callId(callId), m_phone(phone),
-      m_list(QStringLiteral("Nenhuma informacao adicional."), QStringLiteral("Falha ao carregar: "), this),
+      m_list(QStringLiteral("Nenhuma informacao adicional."), QStringLiteral("Falha ao carregar: "), this,
+             {"id", "campo", "valor", "removable"}),
       m_followed(callId, phone, watch, this)
 {
     connect(&m_list, &LoadedList::refreshRequested, this, &CallInfoScreen::load);
@@ -99,8 +100,12 @@ QCoro::Task<> CallInfoScreen::removeItem(CallInfoItem item)
 {
     const auto alive = this->alive();
     const QString text = QStringLiteral("Remover \"") + item.campo + QStringLiteral("\" desta chamada?");
-    const bool yes = co_await dialogs().confirm(QStringLiteral("Remover informação"), text,
-                                                QStringLiteral("Remover"), QStringLiteral("Cancelar"));
+    bool yes = false;
+    {
+        const auto asking = m_action.asking();
+        yes = co_await dialogs().confirm(QStringLiteral("Remover informação"), text,
+                                         QStringLiteral("Remover"), QStringLiteral("Cancelar"));
+    }
     if (!alive || !yes) co_return;
     co_await m_api.removeCallInfo(item.id);
     if (!alive) co_return;

@@ -65,23 +65,32 @@ Page {
             list: page.screen.list
             delegate: ItemDelegate {
                 id: entry
-                required property var modelData
+                required property var itemId
+                required property string phone
+                required property string title
+                required property string subtitle
+                required property color color
+                required property bool hasRecording
+                required property bool hasFields
+                required property bool canRequeue
+                required property bool canPlay
+                required property var fields
                 width: ListView.view.width
                 padding: 10
                 leftPadding: 12
                 rightPadding: 4
-                hoverEnabled: modelData.hasFields
-                Accessible.name: modelData.title + ", " + modelData.subtitle
+                hoverEnabled: hasFields
+                Accessible.name: title + ", " + subtitle
                 Accessible.onPressAction: clicked()
-                onClicked: if (modelData.hasFields) page.screen.showFields(modelData.phone, modelData.fields)
+                onClicked: if (hasFields) page.screen.showFields(phone, fields)
 
                 // Made at once rather than deferred: the title's mark is placed after the title by id.
                 contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 10
                     Rectangle {
                         width: 40; height: 40; radius: 20
-                        color: Qt.rgba(entry.modelData.color.r, entry.modelData.color.g, entry.modelData.color.b, 0.15)
-                        Icon { anchors.centerIn: parent; glyph: "\ue0b0"; size: 20; color: entry.modelData.color }
+                        color: Qt.rgba(entry.color.r, entry.color.g, entry.color.b, 0.15)
+                        Icon { anchors.centerIn: parent; glyph: "\ue0b0"; size: 20; color: entry.color }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -93,8 +102,8 @@ Page {
                             implicitHeight: titleLabel.implicitHeight
                             PlainLabel {
                                 id: titleLabel
-                                width: Math.min(implicitWidth, parent.width - (entry.modelData.hasFields ? 22 : 0))
-                                text: entry.modelData.title
+                                width: Math.min(implicitWidth, parent.width - (entry.hasFields ? 22 : 0))
+                                text: entry.title
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -102,7 +111,7 @@ Page {
                             Icon {
                                 x: titleLabel.width + 4
                                 anchors.verticalCenter: titleLabel.verticalCenter
-                                visible: entry.modelData.hasFields
+                                visible: entry.hasFields
                                 glyph: "\ue88e"
                                 size: 16
                                 color: Theme.primary
@@ -111,11 +120,11 @@ Page {
                         PlainLabel {
                             Layout.fillWidth: true
                             visible: text !== ""
-                            text: entry.modelData.subtitle
+                            text: entry.subtitle
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
+                            // One line: the status at its start stays whole, the rest is cut.
+                            maximumLineCount: 1
                             elide: Text.ElideRight
                         }
                     }
@@ -123,33 +132,43 @@ Page {
                         glyph: "\ue649"
                         name: "Retornar (reagenda na campanha)"
                         color: Theme.primary
-                        enabled: entry.modelData.canRequeue
-                        onClicked: page.screen.retornar(entry.modelData.id, entry.modelData.phone)
+                        enabled: entry.canRequeue
+                        onClicked: page.screen.retornar(entry.itemId, entry.phone)
                     }
-                    IconButton {
-                        visible: entry.modelData.hasRecording
-                        glyph: "\ue91f"
-                        name: "Transcrever (GROQ)"
-                        color: Theme.primary
-                        enabled: entry.modelData.canPlay
-                        onClicked: page.screen.transcrever(entry.modelData.id, entry.modelData.phone)
-                    }
-                    IconButton {
-                        visible: entry.modelData.hasRecording
-                        glyph: "\ue038"
-                        name: "Ouvir gravacao"
-                        color: Theme.primary
-                        enabled: entry.modelData.canPlay
-                        contentItem: Icon { glyph: "\ue038"; size: 34; color: Theme.primary; opacity: parent.enabled ? 1 : 0.45 }
-                        onClicked: page.screen.playRecording(entry.modelData.id, entry.modelData.phone)
-                    }
-                    Icon {
-                        visible: !entry.modelData.hasRecording
-                        glyph: "\ue02b"
-                        size: 20
-                        color: Theme.onSurfaceVariant
-                        opacity: 0.5
-                        Layout.rightMargin: 10
+                    // The recording's two buttons, or the mark for none, in a column of fixed
+                    // width: "Retornar" stays in place on every row.
+                    Item {
+                        Layout.preferredWidth: transcribeButton.implicitWidth + listenButton.implicitWidth
+                        Layout.preferredHeight: listenButton.implicitHeight
+                        Row {
+                            anchors.fill: parent
+                            visible: entry.hasRecording
+                            IconButton {
+                                id: transcribeButton
+                                glyph: "\ue91f"
+                                name: "Transcrever (GROQ)"
+                                color: Theme.primary
+                                enabled: entry.canPlay
+                                onClicked: page.screen.transcrever(entry.itemId, entry.phone)
+                            }
+                            IconButton {
+                                id: listenButton
+                                glyph: "\ue038"
+                                name: "Ouvir gravacao"
+                                color: Theme.primary
+                                enabled: entry.canPlay
+                                contentItem: Icon { glyph: "\ue038"; size: 34; color: Theme.primary; opacity: parent.enabled ? 1 : 0.45 }
+                                onClicked: page.screen.playRecording(entry.itemId, entry.phone)
+                            }
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !entry.hasRecording
+                            glyph: "\ue02b"
+                            size: 20
+                            color: Theme.onSurfaceVariant
+                            opacity: 0.5
+                        }
                     }
                 }
 

@@ -18,7 +18,9 @@ QVariantList lineList(const QList<std::pair<QString, QString>> &lines)
 
 HistoryScreen::HistoryScreen(NorviApi &api, QString agent)
     : m_api(api), m_agent(std::move(agent)),
-      m_list(QStringLiteral("Nenhuma chamada no historico."), QStringLiteral("Falha ao carregar: "), this)
+      m_list(QStringLiteral("Nenhuma chamada no historico."), QStringLiteral("Falha ao carregar: "), this,
+             {"id", "phone", "title", "subtitle", "color", "hasRecording", "hasFields", "canRequeue",
+              "canPlay", "fields"})
 {
     connect(&m_list, &LoadedList::refreshRequested, this, &HistoryScreen::load);
 }
@@ -168,7 +170,11 @@ QCoro::Task<> HistoryScreen::runRetornar(qint64 callId, QString phone)
         QStringLiteral(" na mesma campanha para o discador ligar de novo (retorna para você)?");
     const QString yesLabel = QStringLiteral("Retornar");
     const QString noLabel = QStringLiteral("Cancelar");
-    const bool yes = co_await dialogs().confirm(title, question, yesLabel, noLabel);
+    bool yes = false;
+    {
+        const auto asking = m_actions.asking();
+        yes = co_await dialogs().confirm(title, question, yesLabel, noLabel);
+    }
     if (!alive || !yes) co_return;
     const Json answer = co_await m_api.requeueCall(callId, m_agent);
     if (!alive) co_return;

@@ -200,15 +200,38 @@ Page {
                 }
             }
 
-            PrimaryButton {
-                Layout.fillWidth: true
-                text: page.screen.actionLabel
-                busy: page.screen.action.busy
-                enabled: !page.screen.action.busy
-                onClicked: page.screen.validateAndSave()
-            }
+            Item { implicitHeight: 8 }
+        }
+    }
 
-            Item { implicitHeight: 16 }
+    // The main action stays in view however long the form grows.
+    footer: Rectangle {
+        id: footerBar
+        implicitHeight: saveButton.implicitHeight + 24
+        Binding {
+            target: page.screen
+            property: "noticeClearance"
+            value: footerBar.height
+        }
+        color: Theme.surface
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.outline
+            opacity: 0.3
+        }
+        PrimaryButton {
+            id: saveButton
+            objectName: "saveButton"
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.topMargin: 12
+            anchors.bottomMargin: 12
+            text: page.screen.actionLabel
+            busy: page.screen.action.busy
+            enabled: !page.screen.action.busy
+            onClicked: page.screen.validateAndSave()
         }
     }
 }

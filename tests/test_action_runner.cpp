@@ -27,6 +27,16 @@ QCoro::Task<> finish(Gate *gate, int outcome, int *sent)
     if (outcome == 2) throw NetworkError(QStringLiteral("O servidor nao respondeu."));
 }
 
+// Asks the agent (until `question` opens), then sends (until `sent` opens).
+QCoro::Task<> askThenSend(ActionRunner *runner, Gate *question, Gate *sent)
+{
+    {
+        const auto asking = runner->asking();
+        co_await qCoro(question, &Gate::opened);
+    }
+    co_await qCoro(sent, &Gate::opened);
+}
+
 } // namespace
 
 class TestActionRunner : public QObject
@@ -78,6 +88,30 @@ private slots:
         QCOMPARE(runner.error(), line);
         QCOMPARE(f.notices.history().value(0), notice);
         QCOMPARE(screen->runningOperations(), 0);
+    }
+
+    void askingIsNotShownBusy()
+    {
+        StackFixture f;
+        auto *screen = new PlainScreen;
+        f.stack.open(screen);
+        ActionRunner runner(screen);
+        Gate question;
+        Gate sent;
+        QVERIFY(
+            runner.start([&] { return askThenSend(&runner, &question, &sent); }, QStringLiteral("Falha: ")));
+        // The question is up: no spinner, yet a second action does not start.
+        QVERIFY(!runner.isBusy());
+        QVERIFY(runner.isRunning());
+        int others = 0;
+        QVERIFY(!runner.start([&] { return finish(&sent, 0, &others); }, QStringLiteral("Falha: ")));
+        QCOMPARE(others, 0);
+        // Confirmed: busy from here until it is sent.
+        question.open();
+        QVERIFY(waitUntil([&] { return runner.isBusy(); }));
+        sent.open();
+        QVERIFY(waitUntil([&] { return !runner.isRunning(); }));
+        QVERIFY(!runner.isBusy());
     }
 
     void nothingToldAfterTheScreenLeft()

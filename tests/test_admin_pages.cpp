@@ -106,6 +106,9 @@ private slots:
                  QByteArray(R"({"ext":"2001","did":"3432112270","apply":1})"));
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "DID atual: 3432112270"); }));
         QVERIFY(pageShowsText(window->contentItem(), "Atualizar"));
+        saveShot(window, "ramal_did");
+        // The reload icon is not a second "Atualizar".
+        QCOMPARE(sharedButtonNames(window->contentItem()), QStringList());
 
         // Remove: Tab to the red button, Space asks; Escape answers no.
         QVERIFY(waitUntil([&] { return findShownNamed(window, "clearButton") != nullptr; }));
@@ -139,6 +142,7 @@ private slots:
         QQuickItem *list = findShownNamed(window, "dncList");
         QCOMPARE(list->property("count").toInt(), 2);
         QVERIFY(pageShowsText(window->contentItem(), "Bloqueado em 2026-01-05 10:12:00"));
+        saveShot(window, "dnc");
         // The entry without an id cannot be unblocked.
         QStringList enabled;
         findVisual(list, [&](QQuickItem *item) {
@@ -195,6 +199,7 @@ private slots:
         QVERIFY(waitUntil(
             [&] { return findAccessible(window->contentItem(), "Ativo <b>Renovacao</b>") != nullptr; },
             5000));
+        saveShot(window, "campaigns");
         QVERIFY(tabTo(window, "campaignEntry"));
         QTest::keyClick(window, Qt::Key_Space);
         auto *editor = waitForTop<CampaignEditScreen>(console.app);
@@ -203,6 +208,7 @@ private slots:
             waitUntil([&] { return findShownNamed(window, "scriptField") != nullptr && editor->loaded(); }));
         QVERIFY(pageShowsText(window->contentItem(), "08:30"));
         QVERIFY(pageShowsText(window->contentItem(), "Discando (ATIVA)"));
+        saveShot(window, "campaign_edit");
 
         QVERIFY(tabTo(window, "activeSwitch"));
         QTest::keyClick(window, Qt::Key_Space);

@@ -737,6 +737,24 @@ private slots:
         QCOMPARE(r.count("cnpj_detalhe"), 2);
     }
 
+    // Typed over while the lookup runs: once the company is shown the field names it again.
+    void fieldShowsTheLookedUpCompany()
+    {
+        Register r;
+        r.open();
+        {
+            std::lock_guard lock(r.mutex);
+            r.heldCnpjs << kValid;
+        }
+        r.screen->setCnpj(kValid);
+        r.screen->consultar();
+        QVERIFY(waitUntil([&] { return r.count("cnpj_detalhe") == 1; }));
+        r.screen->setCnpj(QStringLiteral("1122"));
+        r.backend.releaseHeld();
+        QVERIFY(waitUntil([&] { return r.screen->hasDetail(); }));
+        QCOMPARE(r.screen->cnpj(), kValid);
+    }
+
     // Every lookup starts without the previous client's name.
     void clientNameClearedAtLookup()
     {

@@ -17,14 +17,6 @@
 
 namespace {
 
-// With NORVI_SCREENSHOT_DIR set, the window as drawn, for a look by eye.
-void keepScreenshot(QQuickWindow *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NORVI_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    window->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
-}
-
 const char *kHistory = R"({"data":{"calls":[
     {"id":31,"phone":"1199","campaign":"Vendas","start_time":"2030-03-07 10:00","duration":75,
      "status":"ANSWERED","has_recording":1,"fields":{"Nome":"Ana <b>Lima</b>","Cidade":"Campo"}},
@@ -88,7 +80,7 @@ private slots:
             QVERIFY2(waitUntil([&] { return findAccessible(root, QString::fromUtf8(name)); }, 5000), name);
 
         QTest::qWait(400); // the page's rise has ended: clicks land where the agent sees things
-        keepScreenshot(window, QStringLiteral("history"));
+        saveShot(window, "history");
 
         // Typed filter and Enter.
         QQuickItem *filter = findShownNamed(window, "historyFilter");
@@ -123,7 +115,7 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Fechar"); }, 3000));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Bom dia"); }));
         QTest::qWait(300);
-        keepScreenshot(window, QStringLiteral("transcription"));
+        saveShot(window, "transcription");
         QVERIFY(pageShowsText(root, "Transcrição"));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 0; }));
@@ -136,7 +128,7 @@ private slots:
         QVERIFY(error->property("text").toString().startsWith(QStringLiteral("Não consegui abrir: ")));
         QVERIFY(!error->property("text").toString().contains(QStringLiteral("chave-secreta")));
         QVERIFY(!findShownNamed(window, "playerControls"));
-        keepScreenshot(window, QStringLiteral("player-error"));
+        saveShot(window, "player_error");
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return console.app.dialogs()->count() == 0; }));
 
@@ -147,7 +139,7 @@ private slots:
         console.home->openReport();
         QVERIFY(waitUntil([&] { return pageShowsText(root, "07:30:00"); }));
         QTest::qWait(400);
-        keepScreenshot(window, QStringLiteral("report"));
+        saveShot(window, "report");
         for (const char *text :
              {"Relatório do agente", "Agente 1001", "Tempo logado", "Chamadas/h", "0.4", "Pausas por tipo",
               "01:00:00  (1x)", "Chamadas por status", "Tabulações (formulário)", "total 3", "2  (67%)"})

@@ -132,12 +132,19 @@ private slots:
         QCOMPARE(app.stack()->top(), home);
 
         // The script panel: even a single campaign is offered; the window widens and comes back.
+        // Near the screen's right edge it moves left to stay on the screen, and back after.
+        const QRect area = window->screen()->availableGeometry();
+        const QPoint start(area.right() - window->frameGeometry().width() - 4, area.top() + 2);
+        window->setFramePosition(start);
+        QTRY_COMPARE(window->framePosition(), start);
         clickItem(window, findShownNamed(window, "scriptButton"));
         QVERIFY(waitUntil([&] { return findShownText(root, "Unica") != nullptr; }));
         QVERIFY(pageShowsText(root, "Script de qual campanha?"));
         clickItem(window, findShownText(root, "Unica"));
         QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptBody") != nullptr; }));
         QCOMPARE(window->size(), CallScript::kWindow);
+        QTRY_COMPARE(window->frameGeometry().left(),
+                     std::max(area.left(), area.right() + 1 - window->frameGeometry().width()));
         QCOMPARE(findShownNamed(window, "scriptTitle")->property("text").toString(), QString("Unica"));
         // Shown as written: markup in a script is text, not formatting.
         QQuickItem *body = findShownNamed(window, "scriptBody");
@@ -157,6 +164,7 @@ private slots:
         clickItem(window, findShownNamed(window, "scriptClose"));
         QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptPanel") == nullptr; }));
         QCOMPARE(window->size(), HomeScreen::kConsoleWindow);
+        QTRY_COMPARE(window->framePosition(), start);
         QTest::qWait(200);
         QCOMPARE(m_warnings->take(), QStringList());
     }

@@ -238,7 +238,11 @@ private slots:
         QVERIFY(c.home->script()->loading());
         QCOMPARE(c.home->script()->title(), title);
         QCOMPARE(m_window.size(), CallScript::kWindow);
-        QCOMPARE(m_window.position(), QPoint(10, 10)); // widened where it is
+        // Widened where it is: moved left only as far as the screen's edge needs, not centred.
+        const QRect area = m_window.screen()->availableGeometry();
+        QVERIFY(m_window.frameGeometry().right() <= area.right() ||
+                m_window.frameGeometry().left() == area.left());
+        QCOMPARE(m_window.position().y(), 10);
         QVERIFY(waitUntil([&] { return !c.home->script()->loading(); }));
         QCOMPARE(c.home->script()->text(), text);
         QCOMPARE(c.home->script()->hasText(), hasText);
@@ -252,7 +256,7 @@ private slots:
         c.home->toggleScriptPanel();
         QVERIFY(!c.home->script()->isOpen());
         QCOMPARE(m_window.size(), HomeScreen::kConsoleWindow);
-        QVERIFY(m_window.position() != QPoint(10, 10)); // centred again
+        QTRY_COMPARE(m_window.position(), QPoint(10, 10)); // back where it was
     }
 
     void aSecondPressWhileAskingIsIgnored()

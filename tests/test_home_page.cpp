@@ -41,6 +41,7 @@ private slots:
         HomeScreen *home = console.home;
         NorviApp &app = console.app;
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Aguardando chamada..."); }));
+        saveShot(window, "console_idle");
 
         backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{
             "call_id":77,"campaign_id":3,"form_ids":[9],"phone":"11955550123","contact_name":"Cliente Ficticio",
@@ -49,6 +50,7 @@ private slots:
         QVERIFY(pageShowsText(window->contentItem(), "EM CHAMADA"));
         QVERIFY(pageShowsText(window->contentItem(), "Ver dados do cliente (1)"));
         QVERIFY(waitUntil([&] { return findNamed(window, "formField_1") != nullptr; }));
+        saveShot(window, "console_call");
         QCOMPARE(findNamed(window, "formField_2")->property("currentText").toString(), QString("Recusa"));
 
         findNamed(window, "formField_1")->forceActiveFocus(); // the field may lie below the fold
@@ -59,6 +61,12 @@ private slots:
         saveShot(window, "console_form_typed");
         QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); // the save shortcut
         QVERIFY(waitUntil([&] { return app.notices()->text() == "Tabulacao salva."; }));
+        // The notice hides neither "Pausar" nor "Encerrar".
+        QQuickItem *toast = findNamed(window, "toast");
+        QVERIFY(waitUntil([&] { return toast->isVisible() && toast->opacity() == 1; }));
+        const auto scene = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+        for (const char *button : {"pauseButton", "signOutButton"})
+            QVERIFY2(!scene(toast).intersects(scene(findNamed(window, button))), button);
         QCOMPARE(backend.requests("POST", "/norvi-api/campaigns/3/contacts/77/disposition").value(0).body,
                  QByteArray(R"({"form":{"1":"cliente satisfeito","2":"Recusa"}})"));
 
@@ -67,6 +75,7 @@ private slots:
         QVERIFY(waitUntil([&] { return qobject_cast<CustomerDetailsScreen *>(app.stack()->top()); }));
         auto *details = qobject_cast<CustomerDetailsScreen *>(app.stack()->top());
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "CIDADE"); }));
+        saveShot(window, "customer_details");
         details->larger();
         details->larger();
         QCOMPARE(details->scaleText(), QString("130%"));
@@ -74,6 +83,32 @@ private slots:
         QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
         QVERIFY(waitUntil([&] { return qFuzzyCompare(home->callPanel()->textScale(), 1.3); }));
         QTest::qWait(300);
+        QCOMPARE(m_warnings->take(), QStringList());
+    }
+
+    // Tab leaves a multi-line field for the next one: no tab character, no trap before "Data".
+    void tabLeavesTheFormsTextArea()
+    {
+        FakeBackend backend;
+        ConsoleWindow::serveIdle(backend);
+        backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(Json::parse(R"({"data":{"fields":[
+            {"id":1,"label":"Obs","type":"TEXTAREA"},{"id":2,"label":"Data","type":"DATE"}]}})")));
+        backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(Json::parse(R"({"data":{
+            "call_id":77,"campaign_id":3,"form_ids":[9],"phone":"11955550123","contact_name":"Cliente"}})")));
+        TestConfig t = TestConfig::configured(backend.baseUrl());
+        ConsoleWindow console(std::move(t.config));
+        QVERIFY(console.open());
+        QQuickWindow *window = console.window;
+        QVERIFY(waitUntil([&] { return findNamed(window, "formField_1") != nullptr; }));
+        QQuickItem *obs = findNamed(window, "formField_1");
+        obs->forceActiveFocus();
+        QVERIFY(waitUntil([&] { return obs->hasActiveFocus(); }));
+        QTest::keyClick(window, Qt::Key_A);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(waitUntil([&] { return findNamed(window, "formField_2")->hasActiveFocus(); }));
+        QCOMPARE(obs->property("text").toString(), QString("a"));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(waitUntil([&] { return obs->hasActiveFocus(); }));
         QCOMPARE(m_warnings->take(), QStringList());
     }
 

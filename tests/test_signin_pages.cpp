@@ -6,6 +6,7 @@
 #include "login_screen.h"
 #include "password_field_accessible.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "scaled_clock.h"
 #include "test_app.h"
 #include "test_certificate.h"
@@ -193,6 +194,13 @@ void TestSigninPages::firstRunLoginConnect()
     ui.type(QStringLiteral("Senha ECCP"), QStringLiteral("pin"));
     QCOMPARE(ui.item(QStringLiteral("Senha ECCP"))->property("displayText").toString(),
              QString(3, QChar(0x2022)));
+    // The main action is in view at the default size, the form filled, without scrolling.
+    QQuickItem *save = ui.item(QStringLiteral("Validar e continuar"));
+    QVERIFY(save);
+    const QRectF saveArea = save->mapRectToScene(QRectF(0, 0, save->width(), save->height()));
+    QVERIFY2(saveArea.bottom() <= ui.window()->height() && saveArea.top() >= 0,
+             qPrintable(QString::number(saveArea.bottom())));
+    saveShot(ui.window(), "config");
     ui.click(QStringLiteral("Validar e continuar"));
 
     // Login.
@@ -204,6 +212,7 @@ void TestSigninPages::firstRunLoginConnect()
     ui.type(QStringLiteral("Usuario"), QStringLiteral(" ana "));
     ui.type(QStringLiteral("Senha"), QStringLiteral("s3nha"));
     QCOMPARE(ui.item(QStringLiteral("Senha"))->property("displayText").toString(), QString(5, QChar(0x2022)));
+    saveShot(ui.window(), "login");
     ui.click(QStringLiteral("Entrar"));
 
     // Connect.
@@ -220,6 +229,7 @@ void TestSigninPages::firstRunLoginConnect()
         ui.shows(QStringLiteral("Chamando o ramal 2001... atenda e digite sua senha (PIN) para concluir.")));
     QCOMPARE(fake.requests("POST", "/norvi-api/agentlogin").value(0).json(), J::parse(R"({"ramal":"2001"})"));
     QVERIFY(waitUntil([&] { return fake.count("GET", "/norvi-api/cclive/9001") >= 2; }));
+    saveShot(ui.window(), "connect");
     ui.press(QStringLiteral("Cancelar e tentar de novo"));
     QVERIFY(ui.waitShown(QStringLiteral("Login cancelado. Toque em Entrar para tentar de novo.")));
     QVERIFY(waitUntil([&] { return ui.enabled(QStringLiteral("Entrar no ramal 2001")); }));

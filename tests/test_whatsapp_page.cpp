@@ -75,11 +75,7 @@ class TestWhatsappPage : public QObject
     std::unique_ptr<QmlWarnings> m_warnings;
 
 private slots:
-    void initTestCase()
-    {
-        prepareQuickTests();
-        m_warnings = prepareConsolePages();
-    }
+    void initTestCase() { m_warnings = prepareConsolePages(); }
 
     void sentWithTheKeyboard()
     {
@@ -117,6 +113,19 @@ private slots:
         QVERIFY(message->hasActiveFocus());
         p.type("Bom dia");
         QCOMPARE(screen->message(), QString("Bom dia"));
+
+        // Escape with a list open closes the list only: the screen and the typed message stay.
+        inbox->forceActiveFocus();
+        p.key(Qt::Key_Space);
+        auto *list = inbox->property("popup").value<QObject *>();
+        QVERIFY(list);
+        QVERIFY(waitUntil([&] { return list->property("opened").toBool(); }));
+        p.key(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !list->property("visible").toBool(); }));
+        QTest::qWait(300);
+        QCOMPARE(p.screen(), screen);
+        QCOMPARE(screen->message(), QString("Bom dia"));
+        QCOMPARE(screen->selectedInbox(), 2);
 
         // A canned response over the typed text: asked first, taken on "Substituir".
         QQuickItem *canned = p.shown("cannedBox");

@@ -6,17 +6,13 @@ ModalDialog {
     id: dialog
     title: "Escolha a data"
 
-    function isoOf(value) {
-        return value && !isNaN(value.getTime()) ? Qt.formatDate(value, "yyyy-MM-dd") : ""
-    }
-
     onRequestChanged: {
         if (!request)
             return
-        grid.first = isoOf(request.params.first)
-        grid.last = isoOf(request.params.last)
-        grid.selected = isoOf(request.params.initial)
-        grid.show(grid.selected !== "" ? grid.selected : Qt.formatDate(new Date(), "yyyy-MM-dd"))
+        grid.first = grid.month.dayOf(request.params.first)
+        grid.last = grid.month.dayOf(request.params.last)
+        grid.selected = grid.month.dayOf(request.params.initial)
+        grid.show(grid.selected)
     }
 
     function accept() {

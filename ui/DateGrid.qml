@@ -4,63 +4,34 @@ import QtQuick
 import QtQuick.Controls
 import Norvi.Ui
 
-// One month of days to pick from, drawn here rather than by MonthGrid: all date arithmetic is on
-// "yyyy-MM-dd" texts and local calendar days, so no time zone can shift a day. Days outside
-// [first, last] (empty: no limit) cannot be picked. Arrow keys move the pick, Enter confirms it.
+// One month of days to pick from, drawn here rather than by MonthGrid: the days and their rules
+// come from a MonthModel, as "yyyy-MM-dd" texts. Days outside [first, last] (empty: no limit)
+// cannot be picked; today is ringed. Arrow keys move the pick, Enter confirms it.
 FocusScope {
     id: grid
-    property string selected: ""
-    property string first: ""
-    property string last: ""
+    property alias selected: month.selected
+    property alias first: month.first
+    property alias last: month.last
     // Days drawn as a band between two picks (the range picker).
-    property string bandFrom: ""
-    property string bandTo: ""
-    property int year: 2000
-    property int month: 0
+    property alias bandFrom: month.bandFrom
+    property alias bandTo: month.bandTo
+    readonly property MonthModel month: MonthModel { id: month }
     signal picked(string day)
     signal confirmed
 
     implicitWidth: 7 * 40
-    implicitHeight: heading.implicitHeight + weekDays.implicitHeight + 6 * 40 + 8
+    implicitHeight: heading.implicitHeight + weekDays.implicitHeight + month.weeks * 40 + 8
 
-    function pad(n, width) {
-        let s = String(n)
-        while (s.length < width)
-            s = "0" + s
-        return s
-    }
-    function iso(y, m, d) {
-        const date = new Date(y, m, d, 12)
-        return pad(date.getFullYear(), 4) + "-" + pad(date.getMonth() + 1, 2) + "-" + pad(date.getDate(), 2)
-    }
-    function parts(day) {
-        return [Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))]
-    }
-    function addDays(day, n) {
-        const p = parts(day)
-        return iso(p[0], p[1], p[2] + n)
+    function show(day) {
+        month.show(day)
     }
     function allowed(day) {
-        return (first === "" || day >= first) && (last === "" || day <= last)
-    }
-    function show(day) {
-        if (day === "")
-            return
-        const p = parts(day)
-        year = p[0]
-        month = p[1]
+        return month.allowed(day)
     }
     function move(n) {
-        const next = addDays(selected !== "" ? selected : iso(year, month, 1), n)
-        if (!allowed(next))
-            return
-        show(next)
-        picked(next)
-    }
-    function shiftMonth(n) {
-        const date = new Date(year, month + n, 1, 12)
-        year = date.getFullYear()
-        month = date.getMonth()
+        const next = month.step(n)
+        if (next !== "")
+            picked(next)
     }
 
     Keys.onLeftPressed: move(-1)
@@ -82,7 +53,7 @@ FocusScope {
                 glyph: "\ue5cb"
                 name: "Mes anterior"
                 focusPolicy: Qt.NoFocus
-                onClicked: grid.shiftMonth(-1)
+                onClicked: month.shiftMonth(-1)
             }
             PlainLabel {
                 objectName: "monthTitle"
@@ -91,17 +62,14 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.bold: true
-                text: {
-                    const name = Qt.locale("pt_BR").standaloneMonthName(grid.month, Locale.LongFormat)
-                    return name.charAt(0).toUpperCase() + name.slice(1) + " " + grid.year
-                }
+                text: month.title
             }
             IconButton {
                 objectName: "nextMonth"
                 glyph: "\ue5cc"
                 name: "Proximo mes"
                 focusPolicy: Qt.NoFocus
-                onClicked: grid.shiftMonth(1)
+                onClicked: month.shiftMonth(1)
             }
         }
 
@@ -123,22 +91,23 @@ FocusScope {
         Grid {
             columns: 7
             Repeater {
-                // Six weeks from the Sunday on or before the first of the month.
-                model: 42
+                model: month
                 delegate: AbstractButton {
                     id: cell
-                    required property int index
-                    readonly property int lead: new Date(grid.year, grid.month, 1, 12).getDay()
-                    readonly property string day: grid.iso(grid.year, grid.month, 1 - lead + index)
-                    readonly property bool inMonth: grid.parts(day)[1] === grid.month
-                    readonly property bool isSelected: day === grid.selected
-                    readonly property bool inBand: grid.bandFrom !== "" && grid.bandTo !== ""
-                                                   && day >= grid.bandFrom && day <= grid.bandTo
-                    objectName: "day_" + day
+                    required property string day
+                    required property int number
+                    required property bool inMonth
+                    required property bool selectable
+                    required property bool isToday
+                    required property bool isSelected
+                    required property bool inBand
+                    required property string spoken
+                    objectName: inMonth ? "day_" + day : ""
                     width: grid.width / 7
                     height: 40
-                    visible: inMonth
-                    enabled: grid.allowed(day)
+                    // Days of the weeks around the month keep their place, unseen.
+                    opacity: inMonth ? 1 : 0
+                    enabled: inMonth && selectable
                     focusPolicy: Qt.NoFocus
                     background: Rectangle {
                         anchors.centerIn: parent
@@ -147,15 +116,21 @@ FocusScope {
                         radius: 18
                         color: cell.isSelected ? Theme.primary
                                                : cell.inBand ? Theme.primaryContainer : "transparent"
+                        border.width: cell.isToday && !cell.isSelected ? 1.5 : 0
+                        border.color: Theme.primary
                     }
                     contentItem: PlainLabel {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        text: String(Number(cell.day.slice(8, 10)))
+                        text: String(cell.number)
+                        font.bold: cell.isToday
                         color: cell.isSelected ? Theme.onPrimary
-                                               : cell.enabled ? Theme.onSurface : Theme.outline
+                                               : cell.isToday ? Theme.primary : Theme.onSurface
+                        // Days that cannot be picked are faint, not merely grey.
+                        opacity: cell.enabled ? 1 : 0.32
                     }
-                    Accessible.name: cell.day.slice(8, 10) + "/" + cell.day.slice(5, 7) + "/" + cell.day.slice(0, 4)
+                    Accessible.name: cell.isToday ? cell.spoken + ", hoje" : cell.spoken
+                    Accessible.ignored: !cell.inMonth
                     Accessible.onPressAction: clicked()
                     onClicked: {
                         grid.forceActiveFocus()

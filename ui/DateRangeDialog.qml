@@ -9,12 +9,6 @@ ModalDialog {
     property string from: ""
     property string to: ""
 
-    function isoOf(value) {
-        return value && !isNaN(value.getTime()) ? Qt.formatDate(value, "yyyy-MM-dd") : ""
-    }
-    function shown(day) {
-        return day === "" ? "--/--/----" : day.slice(8, 10) + "/" + day.slice(5, 7) + "/" + day.slice(0, 4)
-    }
     function pick(day) {
         if (from === "" || to !== "" || day < from) {
             from = day
@@ -32,14 +26,14 @@ ModalDialog {
     onRequestChanged: {
         if (!request)
             return
-        grid.first = isoOf(request.params.first)
-        grid.last = isoOf(request.params.last)
-        from = isoOf(request.params.from)
-        to = isoOf(request.params.to)
+        grid.first = grid.month.dayOf(request.params.first)
+        grid.last = grid.month.dayOf(request.params.last)
+        from = grid.month.dayOf(request.params.from)
+        to = grid.month.dayOf(request.params.to)
         if (to !== "" && to < from)
             to = ""
         grid.selected = to !== "" ? to : from
-        grid.show(from !== "" ? from : Qt.formatDate(new Date(), "yyyy-MM-dd"))
+        grid.show(from)
     }
 
     Column {
@@ -50,7 +44,7 @@ ModalDialog {
             objectName: "rangeText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "De " + dialog.shown(dialog.from) + " ate " + dialog.shown(dialog.to)
+            text: "De " + grid.month.spoken(dialog.from) + " ate " + grid.month.spoken(dialog.to)
             Accessible.name: text
         }
         DateGrid {

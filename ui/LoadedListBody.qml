@@ -1,11 +1,12 @@
 import QtQuick
 import Norvi.Ui
 
-// The body of a page that shows a LoadedList: its items drawn by `delegate` (each gets `modelData`).
+// The body of a page that shows a LoadedList: its rows drawn by `delegate`, which declares the
+// list's roles as required properties.
 TrackedListBody {
     required property LoadedList list
     tracker: list
-    model: list.items
-    count: list.items.length
+    model: list.rows
+    count: list.rows.count
     emptyText: list.emptyText
 }

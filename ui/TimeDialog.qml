@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Norvi.Ui
 
-// Picks an hour and a minute; answers "HH:mm:00". Up and down change the focused field, Tab
+// Picks an hour and a minute; answers them as [hour, minute]. Up and down change the focused field, Tab
 // moves between them, Enter confirms.
 ModalDialog {
     id: dialog
@@ -12,26 +12,28 @@ ModalDialog {
         return n < 10 ? "0" + n : String(n)
     }
     function accept() {
-        request.resolve(pad(hours.value) + ":" + pad(minutes.value) + ":00")
+        request.resolve([hours.value, minutes.value])
     }
 
     onRequestChanged: {
         if (!request)
             return
-        const initial = request.params.initial
-        const valid = initial && !isNaN(initial.getTime())
-        const text = valid ? Qt.formatTime(initial, "HH:mm") : "08:00"
-        hours.value = Number(text.slice(0, 2))
-        minutes.value = Number(text.slice(3, 5))
+        hours.value = request.params.hour
+        minutes.value = request.params.minute
     }
 
     Row {
+        id: fields
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 12
+        // Both boxes with their "-" and "+" inside the dialog, however narrow the window.
+        readonly property real boxWidth: Math.min(hours.implicitWidth,
+                                                  (dialog.availableWidth - colon.width - 2 * spacing) / 2)
 
         SpinBox {
             id: hours
             objectName: "timeHours"
+            width: fields.boxWidth
             focus: true
             from: 0
             to: 23
@@ -45,6 +47,7 @@ ModalDialog {
             Accessible.name: "Hora"
         }
         PlainLabel {
+            id: colon
             anchors.verticalCenter: parent.verticalCenter
             text: ":"
             font.pixelSize: 20
@@ -53,6 +56,7 @@ ModalDialog {
         SpinBox {
             id: minutes
             objectName: "timeMinutes"
+            width: fields.boxWidth
             from: 0
             to: 59
             editable: true

@@ -50,6 +50,7 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
         failure = failureWording(e, failurePrefix, wording);
     }
     if (!alive) co_return; // nothing changes on a screen that left
+    setAsking(false);
     setBusy(false);
     if (failure.isEmpty()) co_return;
     if (report == Report::Notice)
@@ -63,6 +64,23 @@ void ActionRunner::setBusy(bool busy)
     if (m_busy == busy) return;
     m_busy = busy;
     emit busyChanged();
+}
+
+void ActionRunner::setAsking(bool asking)
+{
+    if (m_asking == asking) return;
+    m_asking = asking;
+    emit busyChanged();
+}
+
+ActionRunner::Asking::Asking(ActionRunner *runner) : m_runner(runner)
+{
+    m_runner->setAsking(true);
+}
+
+ActionRunner::Asking::~Asking()
+{
+    if (m_runner) m_runner->setAsking(false);
 }
 
 void ActionRunner::setError(const QString &text)

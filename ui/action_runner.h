@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <functional>
 
@@ -30,7 +31,10 @@ public:
     // end); a child of `parent` (a part of the screen), else of the screen.
     explicit ActionRunner(Screen *screen, QObject *parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
+    // What the page shows: an action runs and is not only asking the agent.
+    bool isBusy() const { return m_busy && !m_asking; }
+    // An action runs, asking or not: another one cannot start.
+    bool isRunning() const { return m_busy; }
     QString error() const { return m_error; }
 
     // Made only when it is started: a coroutine runs from its call on.
@@ -41,6 +45,21 @@ public:
     // only while the screen is still on the stack.
     bool start(Action action, QString failurePrefix, Report report = Report::Line,
                Wording wording = Wording::Prefixed);
+
+    // While one lives, the running action only waits for the agent's answer to a question: the page
+    // is not shown busy (its spinner starts when the agent confirms).
+    class Asking
+    {
+    public:
+        explicit Asking(ActionRunner *runner);
+        ~Asking();
+        Asking(const Asking &) = delete;
+        Asking &operator=(const Asking &) = delete;
+
+    private:
+        QPointer<ActionRunner> m_runner;
+    };
+    [[nodiscard]] Asking asking() { return Asking(this); }
 
     // Shows a text on the red line, or clears it (a new attempt, typed input that mends it).
     void setError(const QString &text);
@@ -58,6 +77,9 @@ private:
     void setBusy(bool busy);
 
     Screen *m_screen;
+    void setAsking(bool asking);
+
     bool m_busy = false;
+    bool m_asking = false;
     QString m_error;
 };

@@ -88,8 +88,20 @@ QCoro::Task<std::optional<QDate>> Dialogs::pickDate(QDate initial, QDate first, 
 
 QCoro::Task<std::optional<QTime>> Dialogs::pickTime(QTime initial, QObject *owner)
 {
-    QVariantMap params{{QStringLiteral("initial"), initial}};
+    // The dialog shows hours and minutes as numbers (8:00 when there is no time yet) and answers
+    // them as [hour, minute].
+    const QTime shown = initial.isValid() ? initial : QTime(8, 0);
+    QVariantMap params{{QStringLiteral("initial"), initial},
+                       {QStringLiteral("hour"), shown.hour()},
+                       {QStringLiteral("minute"), shown.minute()}};
     const QVariant answer = co_await ask(QStringLiteral("time"), std::move(params), owner);
+    // A JavaScript array arrives wrapped; toList() unwraps it (and is empty for a time).
+    const QVariantList parts = answer.toList();
+    if (parts.size() == 2) {
+        const QTime time(parts[0].toInt(), parts[1].toInt());
+        if (!time.isValid()) co_return std::nullopt;
+        co_return time;
+    }
     const QTime time = answer.toTime();
     if (!answer.isValid() || !time.isValid()) co_return std::nullopt;
     co_return time;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "load_tracker.h"
+#include "rows_model.h"
 
 #include <QVariantList>
 #include <functional>
@@ -13,7 +14,8 @@ class LoadedList : public LoadTracker
     QML_ELEMENT
     QML_UNCREATABLE("made by its screen")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList items READ items NOTIFY stateChanged)
+    // The items drawn, under the roles named when the list is made.
+    Q_PROPERTY(RowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
@@ -22,10 +24,13 @@ public:
 
     using Fetch = std::function<QCoro::Task<QVariantList>()>;
 
-    LoadedList(QString emptyText, QString errorPrefix, QObject *parent = nullptr);
+    // `roles`: the names of each item's values a row shows; none: an item is one value.
+    LoadedList(QString emptyText, QString errorPrefix, QObject *parent = nullptr,
+               QList<QByteArray> roles = {});
 
     State state() const;
-    QVariantList items() const { return m_items; }
+    QVariantList items() const { return m_rows.rows(); }
+    RowsModel *rows() { return &m_rows; }
     QString emptyText() const { return m_emptyText; }
 
     // Starts a request now, superseding any still running (a filter changed). The screen runs
@@ -33,9 +38,9 @@ public:
     QCoro::Task<> load(Fetch fetch);
 
 protected:
-    void failed() override { m_items.clear(); }
+    void failed() override { m_rows.setRows({}); }
 
 private:
     QString m_emptyText;
-    QVariantList m_items;
+    RowsModel m_rows;
 };

@@ -47,6 +47,8 @@ class Screen : public QObject
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
     // A dialog is open on the window (the page's shortcuts wait for it to close).
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
+    // The height a bar of controls that stays at the page's foot takes: notices sit above it.
+    Q_PROPERTY(qreal noticeClearance MEMBER m_noticeClearance NOTIFY noticeClearanceChanged)
 
 public:
     explicit Screen(QObject *parent = nullptr);
@@ -96,6 +98,7 @@ public:
 signals:
     void shownChanged();
     void dialogOpenChanged();
+    void noticeClearanceChanged();
     // Emitted once, when the stack takes the screen off, with what it was closed with.
     void left(const QVariant &result);
 
@@ -119,4 +122,5 @@ private:
     ScreenStack *m_lastStack = nullptr;
     int m_running = 0;
     bool m_deleteWhenIdle = false;
+    qreal m_noticeClearance = 0;
 };

@@ -188,6 +188,9 @@ QCoro::Task<QVariant> ScreenStack::push(Screen *screen)
 
 void ScreenStack::open(Screen *screen)
 {
+    // A notice of the screen below does not follow the agent onto a new one; a screen that closes
+    // leaves its result's notice for the one it returns to.
+    m_notices.hide();
     adopt(screen);
     emit pushed(screen);
     emit changed();

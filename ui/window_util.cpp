@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <QtGui/private/qguiapplication_p.h>
@@ -62,12 +63,41 @@ void WindowControl::setSize(QSize size)
 {
     resize(size);
     centreWindow(m_window);
+    m_placeBeforeMove.reset();
 }
 
 void WindowControl::resize(QSize size)
 {
     emit resized(size);
-    if (m_window) m_window->resize(size);
+    if (!m_window) return;
+    const QPoint place = m_window->framePosition();
+    const QSize before = m_window->size();
+    m_window->resize(size);
+    if (m_placeBeforeMove && size.width() <= m_sizeBeforeMove.width() &&
+        size.height() <= m_sizeBeforeMove.height()) {
+        m_window->setFramePosition(*m_placeBeforeMove);
+        m_placeBeforeMove.reset();
+        return;
+    }
+    if (keepInsideScreen(m_window) && !m_placeBeforeMove) {
+        m_placeBeforeMove = place;
+        m_sizeBeforeMove = before;
+    }
+}
+
+bool keepInsideScreen(QWindow *window)
+{
+    if (!window || !window->screen()) return false;
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QPoint place = frame.topLeft();
+    if (frame.right() > area.right()) place.rx() -= frame.right() - area.right();
+    if (frame.bottom() > area.bottom()) place.ry() -= frame.bottom() - area.bottom();
+    place.setX(std::max(place.x(), area.left()));
+    place.setY(std::max(place.y(), area.top()));
+    if (place == frame.topLeft()) return false;
+    window->setFramePosition(place);
+    return true;
 }
 
 void popWindowToFront()

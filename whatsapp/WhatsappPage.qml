@@ -19,9 +19,8 @@ Page {
     }
 
     // A drop-down whose items and shown choice are plain text; named by its caption.
-    component PlainBox: ComboBox {
+    component PlainBox: PlainComboBox {
         id: box
-        property string caption
         property string shownText: box.displayText
         // The item the screen has chosen, -1 for none: a drop-down would take the first item
         // by itself when its list arrives.
@@ -41,21 +40,6 @@ Page {
             verticalAlignment: Text.AlignVCenter
             Accessible.ignored: true
         }
-        delegate: ItemDelegate {
-            id: option
-            required property var modelData
-            required property int index
-            width: ListView.view ? ListView.view.width : implicitWidth
-            text: modelData.name
-            highlighted: box.highlightedIndex === index
-            contentItem: PlainLabel {
-                text: option.text
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignVCenter
-            }
-            Accessible.name: text
-        }
-        Accessible.name: box.caption
     }
 
     header: TitleBar {
@@ -170,19 +154,13 @@ Page {
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(messageArea.implicitHeight, 2 * 22 + 16), 5 * 22 + 16)
-                    TextArea {
+                    FormTextArea {
                         id: messageArea
                         objectName: "messageField"
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        selectByMouse: true
                         inputMethodHints: Qt.ImhMultiLine
                         text: page.screen.message
                         onTextChanged: if (messageArea.text !== page.screen.message) page.screen.message = messageArea.text
                         Accessible.name: "Mensagem"
-                        // Tab leaves the message (a keyboard user would be trapped in it otherwise).
-                        Keys.onTabPressed: messageArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: messageArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     }
                 }
             }

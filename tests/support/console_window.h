@@ -6,6 +6,7 @@
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "splash_screen.h"
+#include "test_app.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -14,6 +15,7 @@
 // console on the stack themselves) and the console's clocks twenty times faster.
 inline std::unique_ptr<QmlWarnings> prepareConsolePages()
 {
+    prepareQuickTests(); // the pages in the console's own style
     SplashScreen::showMs() = 60 * 60 * 1000;
     HomeScreen::intervalScale() = 0.05;
     return std::make_unique<QmlWarnings>();

@@ -96,9 +96,31 @@ inline QStringList unnamedControls(QQuickItem *root)
     return found;
 }
 
+// Names that two or more visible buttons share: a screen reader would say one word for two actions.
+inline QStringList sharedButtonNames(QQuickItem *root)
+{
+    QStringList names;
+    findVisual(root, [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0) return false;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        if (iface && iface->role() == QAccessible::Button) names.append(iface->text(QAccessible::Name));
+        return false;
+    });
+    QStringList shared;
+    for (const QString &name : names)
+        if (names.count(name) > 1 && !shared.contains(name)) shared.append(name);
+    return shared;
+}
+
 // With NORVI_SHOT_DIR set, saves the window as drawn now, for a person to look at.
 inline void saveShot(QQuickWindow *window, const char *name)
 {
     const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
-    if (!dir.isEmpty()) window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
+    if (dir.isEmpty()) return;
+    // The page at rest: no page transition half-way, dialogs opened.
+    QQuickItem *pages =
+        findVisual(window->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickStackView"); });
+    QTRY_VERIFY(!pages || !pages->property("busy").toBool());
+    QTest::qWait(350);
+    window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
 }
