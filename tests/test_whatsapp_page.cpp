@@ -120,6 +120,12 @@ private slots:
         auto *list = inbox->property("popup").value<QObject *>();
         QVERIFY(list);
         QVERIFY(waitUntil([&] { return list->property("opened").toBool(); }));
+        // The list lies below the box (or above it), never over it: a second click hits the box.
+        const auto scene = [](QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+        const QRectF entries = scene(list->property("contentItem").value<QQuickItem *>());
+        const QRectF box = scene(inbox);
+        QVERIFY2(entries.top() >= box.bottom() - 1 || entries.bottom() <= box.top() + 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(entries.top()).arg(box.bottom())));
         p.key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !list->property("visible").toBool(); }));
         QTest::qWait(300);
