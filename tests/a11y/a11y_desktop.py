@@ -48,7 +48,8 @@ class Desktop:
             if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
                 self.display = ":%d" % n
                 break
-        self.xvfb = self.start(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+        self.xvfb = self.start(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                "-noreset"])
         wait_for(lambda: os.path.exists("/tmp/.X11-unix/X" + self.display[1:]), 10)
         self.sim = self.start([sim, "--host", host, "--http-port", str(port), "--no-generator",
                                "--pin-wait-ms", "300"])

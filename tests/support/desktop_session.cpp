@@ -43,9 +43,11 @@ bool DesktopSession::startDisplay()
             QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             continue;
         m_display = QStringLiteral(":%1").arg(n);
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // -noreset: the server would otherwise reset when the readiness probe below disconnects,
+        // and a console connecting during that reset fails to start.
+        m_xvfb.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_xvfb.waitForStarted(3000)) return false;
         const QDeadlineTimer deadline(5000);
         // Ready once a client gets an answer from it: the socket alone shows up before that.
