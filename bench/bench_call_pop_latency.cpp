@@ -6,7 +6,7 @@
 #include "fake_eccp_engine.h"
 #include "home_screen.h"
 #include "norvi_app.h"
-#include "splash_screen.h"
+#include "scaled_clock.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -52,8 +52,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int calls = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
-    SplashScreen::showMs() = 60 * 60 * 1000;
-    HomeScreen::intervalScale() = 0.1; // polls every 150 ms: only the time after the status counts
+    ScaledClock clock(0.1); // polls every 150 ms: only the time after the status counts
 
     const QString host = QStringLiteral("127.0.0.210");
     FakeEccpEngine engine(host);

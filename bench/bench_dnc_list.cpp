@@ -7,8 +7,8 @@
 #include "fake_backend.h"
 #include "norvi_app.h"
 #include "quick_items.h"
+#include "scaled_clock.h"
 #include "screen_stack.h"
-#include "splash_screen.h"
 #include "test_app.h"
 #include "test_support.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     FakeBackend backend;
     backend.on("GET", "/norvi-api/dnc", ScriptedAnswer::raw(200, listOf(entries)));
     TestConfig t = TestConfig::configured(backend.baseUrl());
-    SplashScreen::showMs() = 60 * 60 * 1000;
+    ScaledClock still(ScaledClock::still); // the splash stays under the list
     NorviApp app(std::move(t.config), std::nullopt);
     app.start(true);
     QQuickWindow *window = app.window();

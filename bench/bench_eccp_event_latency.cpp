@@ -4,6 +4,7 @@
 // event can bring the record.
 #include "eccp_client.h"
 #include "fake_eccp_engine.h"
+#include "scaled_clock.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,8 @@ void BM_AgentLinkedToStatus(benchmark::State &state)
     config.store->values.insert(SettingsKey::eccpPassword, QStringLiteral("secret"));
     awaitTask(config.config->load());
 
+    ScaledClock slow(1000.0); // polls 25 minutes apart: only events poll
     EccpClient client(engine.address(), *config.config);
-    client.setIntervalScale(1000.0); // polls 25 minutes apart: only events poll
     awaitTask(client.connect());
 
     QEventLoop loop;

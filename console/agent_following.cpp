@@ -2,16 +2,16 @@
 
 #include "call_panel.h"
 #include "screen.h"
+#include "wait_clock.h"
 
 #include <QUrl>
 
 AgentFollowing::AgentFollowing(AppConfig &config, NorviApi &api, QString agent, const CallPanel &panel,
-                               Screen &console)
-    : QObject(&console), m_config(config), m_api(api), m_agent(std::move(agent)), m_panel(panel),
-      m_console(console)
+                               QObject *parent)
+    : ScreenPart(parent), m_config(config), m_api(api), m_agent(std::move(agent)), m_panel(panel)
 {
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (!m_callReads.isLoading()) m_console.run(refreshCall());
+        if (!m_callReads.isLoading()) run(refreshCall());
     });
 }
 
@@ -20,27 +20,15 @@ AgentFollowing::~AgentFollowing()
     stop();
 }
 
-double &AgentFollowing::intervalScale()
-{
-    static double scale = 1.0;
-    return scale;
-}
-
-int AgentFollowing::scaled(int ms)
-{
-    return std::max(1, int(ms * intervalScale()));
-}
-
 QCoro::Task<> AgentFollowing::start()
 {
-    const auto alive = m_console.alive();
+    const auto alive = this->alive();
     QPointer<EccpClient> client;
     try {
         if (!m_config.hasEccpAccount()) throw std::runtime_error("sem conta ECCP");
         const QString host = QUrl(m_config.baseUrl().value_or(QString())).host();
         if (host.isEmpty()) throw std::runtime_error("host invalido");
         client = new EccpClient(host, m_config, this);
-        client->setIntervalScale(intervalScale());
         co_await client->connect();
         if (!alive || m_stopped) {
             if (client) client->dispose();
@@ -64,8 +52,8 @@ QCoro::Task<> AgentFollowing::start()
 void AgentFollowing::startPolling()
 {
     if (m_stopped || m_leaving) return;
-    m_pollTimer.start(scaled(kPollMs));
-    m_console.run(refreshCall());
+    WaitClock::current().start(m_pollTimer, kPoll);
+    run(refreshCall());
 }
 
 QCoro::Task<> AgentFollowing::refreshCall()
@@ -74,7 +62,7 @@ QCoro::Task<> AgentFollowing::refreshCall()
     // memory while this runs, so it can be asked whether it is still on show.
     co_await m_callReads.load([this] { return m_api.getCurrentCall(m_agent); },
                               [this](CurrentCall answer) {
-                                  if (!m_console.isShown()) return;
+                                  if (!onScreen()) return;
                                   emit callRead(answer.hasCall ? std::optional<CurrentCall>(answer)
                                                                : std::nullopt);
                               });
@@ -82,7 +70,7 @@ QCoro::Task<> AgentFollowing::refreshCall()
 
 void AgentFollowing::onEccpStatus(const EccpAgentStatus &status)
 {
-    if (!m_console.isShown() || m_leaving) return;
+    if (!onScreen() || m_leaving) return;
     if (NorviApi::isLoggedInStatus(status.status)) {
         m_seenLoggedIn = true;
         m_loggedOutCount = 0;
@@ -91,7 +79,7 @@ void AgentFollowing::onEccpStatus(const EccpAgentStatus &status)
             if (status.call->callid != m_lastEccpCallId) {
                 m_lastEccpCallId = status.call->callid;
                 emit callRinging();
-                m_console.run(refreshCall());
+                run(refreshCall());
             }
         } else if (m_panel.hasCall() || m_lastEccpCallId) {
             m_lastEccpCallId.reset();

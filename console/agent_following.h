@@ -8,6 +8,7 @@
 #include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
+#include "screen_part.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,9 +18,8 @@
 #include <optional>
 
 class CallPanel;
-class Screen;
 
-class AgentFollowing : public QObject
+class AgentFollowing : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,15 +29,11 @@ class AgentFollowing : public QObject
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
 
 public:
-    static constexpr int kPollMs = 2000;
+    static constexpr std::chrono::milliseconds kPoll{2000};
 
-    // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
-    static double &intervalScale();
-    static int scaled(int ms);
-
-    // Follows `agent`; `panel` tells whether a call is on screen; `console` is the screen it
-    // works for (nothing is reported once it left).
-    AgentFollowing(AppConfig &config, NorviApi &api, QString agent, const CallPanel &panel, Screen &console);
+    // Follows `agent`; `panel` tells whether a call is on screen. Nothing is reported once the
+    // screen `parent` belongs to left.
+    AgentFollowing(AppConfig &config, NorviApi &api, QString agent, const CallPanel &panel, QObject *parent);
     ~AgentFollowing() override;
 
     // Connects to ECCP, or starts polling when it cannot.
@@ -78,7 +74,6 @@ private:
     NorviApi &m_api;
     const QString m_agent;
     const CallPanel &m_panel;
-    Screen &m_console;
 
     QPointer<EccpClient> m_eccp;
     QTimer m_pollTimer;

@@ -1,15 +1,8 @@
 #include "call_panel.h"
 
-#include "customer_details_screen.h"
 #include "customer_rows.h"
-#include "notices.h"
-#include "platform_actions.h"
-#include "screen_stack.h"
 
-CallPanel::CallPanel(AppConfig &config, Screen &console)
-    : QObject(&console), m_config(config), m_console(console)
-{
-}
+CallPanel::CallPanel(AppConfig &config, QObject *parent) : ScreenPart(parent), m_config(config) {}
 
 bool CallPanel::hasComplementary(const CurrentCall &call)
 {
@@ -58,17 +51,10 @@ QString CallPanel::announcement() const
 
 void CallPanel::copy(const QString &label, const QString &value)
 {
-    m_console.copyLabelled(label, value);
+    copyLabelled(label, value);
 }
 
 void CallPanel::openCustomerDetails()
 {
-    if (m_call) m_console.run(openDetails());
-}
-
-QCoro::Task<> CallPanel::openDetails()
-{
-    const auto alive = m_console.alive();
-    co_await m_console.stack().push(new CustomerDetailsScreen(*m_call, m_config));
-    if (alive) readTextScale(); // the details screen may have changed it
+    if (m_call && onScreen()) emit detailsRequested(*m_call);
 }

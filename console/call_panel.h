@@ -6,6 +6,7 @@
 #include "call_watch.h"
 #include "models.h"
 #include "rows_model.h"
+#include "screen_part.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,9 +14,7 @@
 #include <QVariant>
 #include <optional>
 
-class Screen;
-
-class CallPanel : public QObject
+class CallPanel : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -28,8 +27,7 @@ class CallPanel : public QObject
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
 
 public:
-    // `console` is the screen the panel belongs to (nothing is opened once it left).
-    CallPanel(AppConfig &config, Screen &console);
+    CallPanel(AppConfig &config, QObject *parent);
 
     // Whether the details screen has more to show than the panel's rows.
     static bool hasComplementary(const CurrentCall &call);
@@ -40,6 +38,7 @@ public:
     void readTextScale();
 
     Q_INVOKABLE void copy(const QString &label, const QString &value);
+    // Asks the console for the customer details screen of the call on show.
     Q_INVOKABLE void openCustomerDetails();
 
     const std::optional<CurrentCall> &current() const { return m_call; }
@@ -57,12 +56,11 @@ signals:
     void textScaleChanged();
     // A new call reached the panel; the page announces it to assistive technology.
     void callArrived(const QString &announcement);
+    // The agent asked for the customer details of `call`.
+    void detailsRequested(const CurrentCall &call);
 
 private:
-    QCoro::Task<> openDetails();
-
     AppConfig &m_config;
-    Screen &m_console;
     std::optional<CurrentCall> m_call;
     CallWatch m_watch;
     double m_textScale = 1.0;

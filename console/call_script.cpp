@@ -6,8 +6,8 @@
 #include "screen.h"
 #include "window_util.h"
 
-CallScript::CallScript(NorviApi &api, Screen &console, CampaignPicker pick)
-    : QObject(&console), m_api(api), m_console(console), m_pick(std::move(pick))
+CallScript::CallScript(NorviApi &api, QObject *parent, CampaignPicker pick)
+    : ScreenPart(parent), m_api(api), m_pick(std::move(pick))
 {
     connect(&m_reads, &LoadTracker::stateChanged, this, &CallScript::changed);
 }
@@ -23,7 +23,7 @@ QCoro::Task<> CallScript::toggle(std::optional<qint64> campaignId, std::optional
         close();
         co_return;
     }
-    const auto alive = m_console.alive();
+    const auto alive = this->alive();
     if (!campaignId) {
         if (m_picking) co_return; // a second press while the first still asks
         m_picking = true;

@@ -5,6 +5,7 @@
 #include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
+#include "screen_part.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,9 +14,7 @@
 #include <functional>
 #include <optional>
 
-class Screen;
-
-class CallScript : public QObject
+class CallScript : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +30,7 @@ public:
     // Asks the agent for a campaign; none when dismissed or there is none.
     using CampaignPicker = std::function<QCoro::Task<std::optional<IdName>>()>;
 
-    CallScript(NorviApi &api, Screen &console, CampaignPicker pick);
+    CallScript(NorviApi &api, QObject *parent, CampaignPicker pick);
 
     // Closes an open panel; else opens it for the call's campaign (`campaignId`, titled `title`),
     // or for the campaign the agent picks when the call names none.
@@ -52,7 +51,6 @@ signals:
 
 private:
     NorviApi &m_api;
-    Screen &m_console;
     CampaignPicker m_pick;
     bool m_open = false;
     LoadTracker m_reads{QStringLiteral("Falha ao carregar o script: "), this};

@@ -2,8 +2,8 @@
 
 #include "screen.h"
 
-DayFigures::DayFigures(NorviApi &api, QString agent, Screen &console)
-    : QObject(&console), m_api(api), m_agent(std::move(agent))
+DayFigures::DayFigures(NorviApi &api, QString agent, QObject *parent)
+    : ScreenPart(parent), m_api(api), m_agent(std::move(agent))
 {
 }
 

@@ -6,15 +6,14 @@
 #include "json_text.h"
 #include "load_tracker.h"
 #include "norvi_api.h"
+#include "screen_part.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <optional>
 
-class Screen;
-
-class DayFigures : public QObject
+class DayFigures : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -24,11 +23,11 @@ class DayFigures : public QObject
     Q_PROPERTY(QString total READ total NOTIFY changed)
 
 public:
-    static constexpr int kRefreshMs = 45000;
+    static constexpr std::chrono::milliseconds kRefresh{45000};
 
-    // Reads for `agent` through `api`; `console` is the screen the strip belongs to (nothing is
-    // kept once it left, and an older answer never replaces a newer one).
-    DayFigures(NorviApi &api, QString agent, Screen &console);
+    // Reads for `agent` through `api`; nothing is kept once the screen `parent` belongs to left,
+    // and an older answer never replaces a newer one.
+    DayFigures(NorviApi &api, QString agent, QObject *parent);
 
     // One read of the report; nothing while the last one still runs.
     QCoro::Task<> load();

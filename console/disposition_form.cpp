@@ -1,17 +1,15 @@
 #include "disposition_form.h"
 
 #include "form_values.h"
-#include "notices.h"
-#include "screen.h"
 
-DispositionForm::DispositionForm(AppConfig &config, NorviApi &api, QString agent, Screen &console)
-    : QObject(&console), m_config(config), m_api(api), m_agent(std::move(agent)), m_console(console),
-      m_drafts(config), m_saves(&console, this)
+DispositionForm::DispositionForm(AppConfig &config, NorviApi &api, QString agent, QObject *parent)
+    : ScreenPart(parent), m_config(config), m_api(api), m_agent(std::move(agent)), m_drafts(config),
+      m_saves(this)
 {
     connect(&m_formReads, &LoadTracker::stateChanged, this, &DispositionForm::changed);
     connect(&m_saves, &ActionRunner::busyChanged, this, &DispositionForm::changed);
     m_draftTimer.setSingleShot(true);
-    connect(&m_draftTimer, &QTimer::timeout, this, [this] { m_console.run(storeDraft()); });
+    connect(&m_draftTimer, &QTimer::timeout, this, [this] { run(storeDraft()); });
 }
 
 bool DispositionForm::hasFormIds(const CurrentCall &call)
@@ -19,14 +17,9 @@ bool DispositionForm::hasFormIds(const CurrentCall &call)
     return call.campaignId && call.callId && !call.formIds.isEmpty();
 }
 
-void DispositionForm::toast(const QString &message)
-{
-    if (m_console.isShown()) m_console.notices().toast(message, 4000);
-}
-
 QCoro::Task<> DispositionForm::loadDefaults()
 {
-    const auto alive = m_console.alive();
+    const auto alive = this->alive();
     QMap<qint64, QString> defaults;
     try {
         defaults = co_await m_config.loadFormDefaults();
@@ -84,7 +77,7 @@ QCoro::Task<> DispositionForm::saveForm()
             co_return;
         }
     }
-    const auto alive = m_console.alive();
+    const auto alive = this->alive();
     const CurrentCall call = *m_call;
     const QMap<qint64, QString> values = m_fields.values();
     co_await m_api.saveDisposition(*call.campaignId, *call.callId, call.isIncoming(), false, values);
@@ -126,14 +119,14 @@ QCoro::Task<> DispositionForm::checkPending(bool feedback)
 
 void DispositionForm::recoverPending()
 {
-    m_console.run(checkPending(true));
+    run(checkPending(true));
 }
 
 void DispositionForm::flushDraft()
 {
     if (!m_draftTimer.isActive()) return;
     m_draftTimer.stop();
-    m_console.run(storeDraft());
+    run(storeDraft());
 }
 
 QCoro::Task<> DispositionForm::storeDraft()
@@ -144,7 +137,7 @@ QCoro::Task<> DispositionForm::storeDraft()
 
 QCoro::Task<> DispositionForm::restoreDraft(qint64 callId)
 {
-    const auto alive = m_console.alive();
+    const auto alive = this->alive();
     const int load = m_formReads.sequence(); // the form this draft is for
     const QMap<qint64, QString> draft = co_await m_drafts.read(callId);
     if (!alive || load != m_formReads.sequence()) co_return;

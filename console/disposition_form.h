@@ -10,6 +10,7 @@
 #include "load_tracker.h"
 #include "models.h"
 #include "norvi_api.h"
+#include "screen_part.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,9 +18,7 @@
 #include <QTimer>
 #include <optional>
 
-class Screen;
-
-class DispositionForm : public QObject
+class DispositionForm : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,9 +32,9 @@ class DispositionForm : public QObject
 public:
     static constexpr int kDraftDelayMs = 400;
 
-    // Works for `agent` through `api`, keeping defaults and drafts in `config`; `console` is the
-    // screen the form belongs to (nothing is changed once it left).
-    DispositionForm(AppConfig &config, NorviApi &api, QString agent, Screen &console);
+    // Works for `agent` through `api`, keeping defaults and drafts in `config`, for the screen
+    // `parent` belongs to (nothing is changed once it left).
+    DispositionForm(AppConfig &config, NorviApi &api, QString agent, QObject *parent);
 
     // A call the console can show a form for: campaign id, call id and a form id.
     static bool hasFormIds(const CurrentCall &call);
@@ -73,12 +72,10 @@ private:
     QCoro::Task<> saveForm();
     QCoro::Task<> storeDraft();
     QCoro::Task<> restoreDraft(qint64 callId);
-    void toast(const QString &message);
 
     AppConfig &m_config;
     NorviApi &m_api;
     const QString m_agent;
-    Screen &m_console;
     FormDrafts m_drafts;
     FormFieldModel m_fields;
     QTimer m_draftTimer;

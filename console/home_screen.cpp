@@ -1,18 +1,21 @@
 #include "home_screen.h"
 
+#include "customer_details_screen.h"
 #include "notices.h"
 #include "routes.h"
+#include "screen_stack.h"
+#include "wait_clock.h"
 #include "window_util.h"
 
 HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
     : m_config(config), m_api(api), m_auth(std::move(auth)), m_agent(m_auth.agentNumber.value_or(QString()))
 {
     m_breaks = new BreakList(this);
-    m_panel = new CallPanel(m_config, *this);
-    m_following = new AgentFollowing(m_config, m_api, m_agent, *m_panel, *this);
-    m_form = new DispositionForm(m_config, m_api, m_agent, *this);
-    m_figures = new DayFigures(m_api, m_agent, *this);
-    m_script = new CallScript(m_api, *this, [this] { return pickCampaign(); });
+    m_panel = new CallPanel(m_config, this);
+    m_following = new AgentFollowing(m_config, m_api, m_agent, *m_panel, this);
+    m_form = new DispositionForm(m_config, m_api, m_agent, this);
+    m_figures = new DayFigures(m_api, m_agent, this);
+    m_script = new CallScript(m_api, this, [this] { return pickCampaign(); });
 
     connect(m_following, &AgentFollowing::callRead, this, &HomeScreen::onCallRead);
     connect(m_following, &AgentFollowing::callRinging, this, [] { popWindowToFront(); });
@@ -21,6 +24,8 @@ HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
         run(m_form->checkPending(false));
     });
     connect(m_following, &AgentFollowing::loggedOut, this, &HomeScreen::handleLoggedOut);
+    connect(m_panel, &CallPanel::detailsRequested, this,
+            [this](const CurrentCall &call) { run(openCustomerDetails(call)); });
     connect(&m_perfTimer, &QTimer::timeout, this, [this] { run(m_figures->load()); });
     connect(this, &Screen::shownChanged, this, [this] {
         if (!isShown()) dispose();
@@ -45,7 +50,7 @@ void HomeScreen::start()
     run(m_form->loadDefaults());
     run(follow());
     run(m_figures->load());
-    m_perfTimer.start(AgentFollowing::scaled(DayFigures::kRefreshMs));
+    WaitClock::current().start(m_perfTimer, DayFigures::kRefresh);
 }
 
 QCoro::Task<> HomeScreen::follow()
@@ -59,6 +64,13 @@ void HomeScreen::onCallRead(const std::optional<CurrentCall> &call)
 {
     m_panel->setCall(call);
     if (call) run(m_form->follow(*call));
+}
+
+QCoro::Task<> HomeScreen::openCustomerDetails(CurrentCall call)
+{
+    const auto alive = this->alive();
+    co_await stack().push(new CustomerDetailsScreen(std::move(call), m_config));
+    if (alive) m_panel->readTextScale(); // the details screen may have changed it
 }
 
 void HomeScreen::handleLoggedOut()

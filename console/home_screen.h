@@ -50,9 +50,6 @@ public:
     ~HomeScreen() override;
     QString page() const override { return QStringLiteral("HomePage"); }
 
-    // Clock seam for tests: every console interval (and the ECCP client's) is multiplied by it.
-    static double &intervalScale() { return AgentFollowing::intervalScale(); }
-
     // Follows the agent, loads the form defaults and the day's figures; once, when the stack
     // enters the console (tests may call it sooner).
     void start();
@@ -151,6 +148,7 @@ protected:
 
 private:
     QCoro::Task<> follow();
+    QCoro::Task<> openCustomerDetails(CurrentCall call);
     void onCallRead(const std::optional<CurrentCall> &call);
     QCoro::Task<> pauseDialog();
     QCoro::Task<> unpause();

@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "json_text.h"
+#include "wait_clock.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -34,12 +35,6 @@ EccpClient::EccpClient(QString host, const AppConfig &config, QObject *parent)
 EccpClient::~EccpClient()
 {
     stop(false);
-}
-
-std::chrono::milliseconds EccpClient::scaled(std::chrono::milliseconds interval) const
-{
-    return std::chrono::milliseconds(
-        std::max<qint64>(1, qRound64(double(interval.count()) * m_intervalScale)));
 }
 
 QString EccpClient::esc(QString value)
@@ -86,7 +81,7 @@ QCoro::Task<> EccpClient::connect()
     settled.setSingleShot(true);
     QObject::connect(socket.get(), &QTcpSocket::connected, &settled, [&settled] { settled.start(0); });
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &settled, [&settled] { settled.start(0); });
-    settled.start(scaled(kConnectTimeout));
+    WaitClock::current().start(settled, kConnectTimeout);
     socket->connectToHost(m_host, kPort);
     co_await settled;
 
@@ -152,7 +147,7 @@ QCoro::Task<EccpElement> EccpClient::exchange(QString name, EccpParams params, b
     // Only the login goes out before the login has succeeded: an engine answers other requests
     // on a fresh connection with errors, which would read as "offline".
     if (m_socket && (m_online || beforeLogin)) m_socket->write(bytes);
-    pending.timer.start(scaled(kRequestTimeout));
+    WaitClock::current().start(pending.timer, kRequestTimeout);
     co_await pending.timer;
 
     if (self) m_pending.remove(id);
@@ -235,7 +230,7 @@ QCoro::Task<> EccpClient::reconnectLoop()
     QPointer self(this);
     m_reconnecting = true;
     for (;;) {
-        co_await QCoro::sleepFor(scaled(kReconnectDelay));
+        co_await WaitClock::current().pause(kReconnectDelay.count());
         if (!self) co_return;
         if (m_stopped) break;
         try {
@@ -283,7 +278,7 @@ void EccpClient::restartWatch()
     m_pollTimer.stop();
     if (m_stopped) return;
     tick();
-    m_pollTimer.start(scaled(kPollInterval));
+    WaitClock::current().start(m_pollTimer, kPollInterval);
 }
 
 QCoro::Task<> EccpClient::tick()

@@ -98,9 +98,6 @@ public:
     bool isStopped() const { return m_stopped; }
     const std::optional<QString> &agentChannel() const { return m_agentChannel; }
 
-    // Clock seam for tests: every interval above is multiplied by `scale`.
-    void setIntervalScale(double scale) { m_intervalScale = scale; }
-
     // The wire form of a request: no declaration, no blanks.
     static QByteArray requestBytes(qint64 id, const QString &name, const EccpParams &params);
     static QString esc(QString value);
@@ -130,7 +127,6 @@ private:
     void scheduleReconnect();
     void dropSocket();
     void stop(bool closeFeed);
-    std::chrono::milliseconds scaled(std::chrono::milliseconds interval) const;
 
     const QString m_host;
     const AppConfig &m_config;
@@ -145,5 +141,4 @@ private:
     QHash<qint64, Pending *> m_pending;
     std::optional<QString> m_agentChannel;
     QTimer m_pollTimer;
-    double m_intervalScale = 1.0;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 WaitClock *g_installed = nullptr;
@@ -22,6 +23,11 @@ QCoro::Task<> WaitClock::pause(qint64 ms, const PauseCut *cut)
     co_await timerPause(ms, cut);
 }
 
+std::chrono::milliseconds WaitClock::realInterval(std::chrono::milliseconds interval) const
+{
+    return std::max(interval, std::chrono::milliseconds(1));
+}
+
 QCoro::Task<> WaitClock::timerPause(qint64 realMs, const PauseCut *cut)
 {
     QTimer timer;
@@ -37,7 +43,7 @@ WaitClock &WaitClock::current()
     return g_installed ? *g_installed : real;
 }
 
-void WaitClock::install(WaitClock *clock)
+WaitClock *WaitClock::install(WaitClock *clock)
 {
-    g_installed = clock;
+    return std::exchange(g_installed, clock);
 }

@@ -40,8 +40,8 @@ Page {
                 Layout.fillWidth: true
                 options: [{ label: "CNPJ", glyph: "\ue0af" }, { label: "Email", glyph: "\ue0be" },
                           { label: "Telefone", glyph: "\ue0cd" }]
-                currentIndex: page.modes.indexOf(page.screen.mode)
-                onPicked: (index) => page.screen.mode = page.modes[index]
+                currentIndex: page.modes.indexOf(page.screen.search.mode)
+                onPicked: (index) => page.screen.search.mode = page.modes[index]
             }
 
             RowLayout {
@@ -58,11 +58,11 @@ Page {
                     id: searchField
                     objectName: "searchField"
                     Layout.fillWidth: true
-                    label: page.screen.searchLabel
-                    text: page.screen.searchText
-                    inputMethodHints: page.screen.mode === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
-                    onEdited: (value) => page.screen.searchText = value
-                    onAccepted: page.screen.buscar()
+                    label: page.screen.search.searchLabel
+                    text: page.screen.search.searchText
+                    inputMethodHints: page.screen.search.mode === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
+                    onEdited: (value) => page.screen.search.searchText = value
+                    onAccepted: page.screen.search.buscar()
                 }
                 Item {
                     Layout.alignment: Qt.AlignBottom
@@ -71,15 +71,15 @@ Page {
                     IconButton {
                         objectName: "searchButton"
                         anchors.centerIn: parent
-                        visible: !page.screen.searching
+                        visible: !page.screen.search.searching
                         glyph: "\ue5c8"
                         name: "Buscar"
                         color: Theme.primary
-                        onClicked: page.screen.buscar()
+                        onClicked: page.screen.search.buscar()
                     }
                     Spinner {
                         anchors.centerIn: parent
-                        visible: page.screen.searching
+                        visible: page.screen.search.searching
                         running: visible
                     }
                 }
@@ -88,14 +88,14 @@ Page {
             Card {
                 objectName: "matchesCard"
                 Layout.fillWidth: true
-                visible: page.screen.matches.count > 0
+                visible: page.screen.search.matches.count > 0
                 implicitHeight: matchList.implicitHeight + 8
                 Column {
                     id: matchList
                     y: 4
                     width: parent.width
                     Repeater {
-                        model: page.screen.matches
+                        model: page.screen.search.matches
                         delegate: ItemDelegate {
                             id: matchLine
                             required property string title
@@ -136,7 +136,7 @@ Page {
                                              ? matchLine.title + ", " + matchLine.subtitle
                                              : matchLine.title
                             Accessible.onPressAction: matchLine.clicked()
-                            onClicked: page.screen.pickMatch(matchLine.index)
+                            onClicked: page.screen.search.pickMatch(matchLine.index)
                         }
                     }
                 }
@@ -165,10 +165,10 @@ Page {
                     Layout.fillWidth: true
                     label: "CNPJ"
                     placeholder: "00000000000000"
-                    text: page.screen.cnpj
+                    text: page.screen.lookup.cnpj
                     inputMethodHints: Qt.ImhDigitsOnly
-                    onEdited: (value) => page.screen.cnpj = value
-                    onAccepted: page.screen.consultar()
+                    onEdited: (value) => page.screen.lookup.cnpj = value
+                    onAccepted: page.screen.lookup.consultar()
                 }
                 IconButton {
                     objectName: "lookupButton"
@@ -177,7 +177,7 @@ Page {
                     name: "Consultar CNPJ"
                     color: Theme.primary
                     enabled: !page.screen.busy
-                    onClicked: page.screen.consultar()
+                    onClicked: page.screen.lookup.consultar()
                 }
             }
 
@@ -185,7 +185,7 @@ Page {
                 objectName: "cnpjWarning"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: page.screen.cnpjWarning
+                text: page.screen.lookup.cnpjWarning
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: Theme.warning
@@ -206,7 +206,7 @@ Page {
             Card {
                 objectName: "resultCard"
                 Layout.fillWidth: true
-                visible: page.screen.hasDetail
+                visible: page.screen.lookup.hasDetail
                 implicitHeight: result.implicitHeight + 32
                 ColumnLayout {
                     id: result
@@ -217,7 +217,7 @@ Page {
                     PlainLabel {
                         objectName: "companyTitle"
                         Layout.fillWidth: true
-                        text: page.screen.companyTitle
+                        text: page.screen.lookup.companyTitle
                         font.bold: true
                         font.pixelSize: 18
                         wrapMode: Text.Wrap
@@ -225,7 +225,7 @@ Page {
                     PlainLabel {
                         Layout.fillWidth: true
                         visible: text !== ""
-                        text: page.screen.companySubtitle
+                        text: page.screen.lookup.companySubtitle
                         color: Theme.onSurfaceVariant
                         wrapMode: Text.Wrap
                     }
@@ -236,7 +236,7 @@ Page {
                         opacity: 0.3
                     }
                     Repeater {
-                        model: page.screen.rows
+                        model: page.screen.lookup.rows
                         delegate: RowLayout {
                             id: row
                             required property string label
@@ -274,7 +274,7 @@ Page {
             Rectangle {
                 objectName: "existingBox"
                 Layout.fillWidth: true
-                visible: page.screen.hasDetail && page.screen.existingText !== ""
+                visible: page.screen.lookup.hasDetail && page.screen.client.existingText !== ""
                 implicitHeight: existingLabel.implicitHeight + 24
                 radius: 12
                 color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.15)
@@ -285,7 +285,7 @@ Page {
                     x: 12
                     y: 12
                     width: parent.width - 24
-                    text: page.screen.existingText
+                    text: page.screen.client.existingText
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
@@ -295,17 +295,17 @@ Page {
             PrimaryButton {
                 objectName: "registerButton"
                 Layout.fillWidth: true
-                visible: page.screen.hasDetail && !page.screen.hasClient
+                visible: page.screen.lookup.hasDetail && !page.screen.client.hasClient
                 text: "Cadastrar no WHMCS"
                 glyph: "\ue7fe"
                 enabled: !page.screen.busy
-                onClicked: page.screen.cadastrar()
+                onClicked: page.screen.client.cadastrar()
             }
 
             Rectangle {
                 objectName: "clientBox"
                 Layout.fillWidth: true
-                visible: page.screen.hasDetail && page.screen.hasClient
+                visible: page.screen.lookup.hasDetail && page.screen.client.hasClient
                 implicitHeight: clientColumn.implicitHeight + 24
                 radius: 12
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
@@ -329,7 +329,7 @@ Page {
                         PlainLabel {
                             objectName: "clientText"
                             Layout.fillWidth: true
-                            text: page.screen.clientText
+                            text: page.screen.client.clientText
                             font.weight: Font.DemiBold
                             wrapMode: Text.Wrap
                         }
@@ -342,16 +342,16 @@ Page {
                         busy: page.screen.busy
                         busyKeepsLabel: true
                         enabled: !page.screen.busy
-                        onClicked: page.screen.enviarEmail()
+                        onClicked: page.screen.client.enviarEmail()
                     }
                     OutlinedButton {
                         objectName: "whmcsButton"
                         Layout.fillWidth: true
-                        visible: page.screen.clientLink !== ""
+                        visible: page.screen.client.clientLink !== ""
                         text: "Abrir no WHMCS"
                         glyph: "\ue89e"
                         enabled: !page.screen.busy
-                        onClicked: page.screen.abrirWhmcs()
+                        onClicked: page.screen.client.abrirWhmcs()
                     }
                 }
             }

@@ -2,19 +2,11 @@
 
 #include "routes.h"
 #include "screen_stack.h"
-
-#include <QCoroTimer>
-#include <QTimer>
+#include "wait_clock.h"
 
 SplashScreen::SplashScreen(AppConfig &config, std::optional<AuthResult> session, NorviApi &api)
     : m_config(config), m_session(std::move(session)), m_api(api)
 {
-}
-
-int &SplashScreen::showMs()
-{
-    static int ms = kShowMs;
-    return ms;
 }
 
 void SplashScreen::start()
@@ -27,10 +19,7 @@ void SplashScreen::start()
 QCoro::Task<> SplashScreen::go()
 {
     const auto alive = this->alive();
-    QTimer wait;
-    wait.setSingleShot(true);
-    wait.start(showMs());
-    co_await wait;
+    co_await WaitClock::current().pause(kShowMs);
     if (!alive) co_return;
 
     const std::optional<AuthResult> session = m_config.isConfigured() ? m_session : std::nullopt;

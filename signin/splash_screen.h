@@ -17,7 +17,8 @@ class SplashScreen : public Screen
     QML_UNCREATABLE("made by the application")
 
 public:
-    static constexpr int kShowMs = 1600;
+    // How long the splash shows before routing, on the wait clock.
+    static constexpr qint64 kShowMs = 1600;
 
     SplashScreen(AppConfig &config, std::optional<AuthResult> session, NorviApi &api);
     QString page() const override { return QStringLiteral("SplashPage"); }
@@ -25,9 +26,6 @@ public:
     // Once, when the stack enters the splash (tests may call it sooner).
     void start();
     void entered() override { start(); }
-
-    // The wait before routing; tests shorten it.
-    static int &showMs();
 
 private:
     QCoro::Task<> go();

@@ -127,7 +127,7 @@ private slots:
                       ActionRunner::Report::Notice);
         QPointer<PlainScreen> kept(screen);
         f.stack.pop();
-        QTest::qWait(ScreenStack::kDeleteDelayMs + 200);
+        QVERIFY(waitUntil([&] { return !kept || kept->deletionDue(); }));
         QVERIFY2(kept, "a screen with a suspended action stays in memory");
         gate.open();
         QVERIFY(waitUntil([&] { return kept.isNull(); }));

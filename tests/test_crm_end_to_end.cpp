@@ -6,6 +6,7 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "recording_actions.h"
 #include "routes.h"
 #include "sim_console.h"
@@ -70,35 +71,36 @@ private slots:
         app.api()->setCrmTimeout(std::chrono::milliseconds(400));
         const SimAnswer slow = m_sim.control("POST", "/backend", {{"delay_ms", 1500}, {"path", "/crm"}});
         QVERIFY2(slow.status == 200, slow.body.dump().c_str());
-        screen->setCnpj(QStringLiteral("90022233000188"));
-        screen->consultar();
+        screen->lookup()->setCnpj(QStringLiteral("90022233000188"));
+        screen->lookup()->consultar();
         QVERIFY(screen->busy());
         QVERIFY(waitUntil([&] { return !screen->busy(); }));
         QVERIFY2(screen->error().startsWith("Falha na consulta: "), qPrintable(screen->error()));
-        QVERIFY(!screen->hasDetail());
+        QVERIFY(!screen->lookup()->hasDetail());
         m_sim.control("DELETE", "/backend");
         app.api()->setCrmTimeout(NorviApi::kCrmTimeout);
 
         // Found by e-mail, picked, looked up: not a client yet.
-        screen->setMode("email");
-        screen->setSearchText("sereno");
-        screen->buscar();
-        QVERIFY(waitUntil([&] { return !screen->searching() && screen->matches().size() == 1; }));
-        screen->pickMatch(0);
-        QVERIFY(waitUntil([&] { return screen->hasDetail() && screen->runningOperations() == 0; }));
+        screen->search()->setMode("email");
+        screen->search()->setSearchText("sereno");
+        screen->search()->buscar();
+        QVERIFY(waitUntil(
+            [&] { return !screen->search()->searching() && screen->search()->matches().size() == 1; }));
+        screen->search()->pickMatch(0);
+        QVERIFY(waitUntil([&] { return screen->lookup()->hasDetail() && screen->runningOperations() == 0; }));
         QCOMPARE(screen->error(), QString());
-        QCOMPARE(screen->companyTitle(), QString("Campo Sereno Alimentos S.A."));
-        QVERIFY(!screen->hasClient());
+        QCOMPARE(screen->lookup()->companyTitle(), QString("Campo Sereno Alimentos S.A."));
+        QVERIFY(!screen->client()->hasClient());
 
-        screen->cadastrar();
-        QVERIFY(waitUntil([&] { return screen->hasClient() && !screen->busy(); }));
-        const qint64 id = *screen->clientId();
+        screen->client()->cadastrar();
+        QVERIFY(waitUntil([&] { return screen->client()->hasClient() && !screen->busy(); }));
+        const qint64 id = *screen->client()->clientId();
         QVERIFY(app.notices()->history().contains(
             QString("Cliente #%1 cadastrado no WHMCS e vinculado à chamada.").arg(id)));
 
-        QTest::qWait(300);
+        QVERIFY(waitForRest());
         saveShot(app.window(), "customer_register_sim");
-        screen->abrirWhmcs();
+        screen->client()->abrirWhmcs();
         const QString link = m_sim.baseUrl() + QString("/whmcs/admin/clientssummary.php?userid=%1").arg(id);
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl(link)});
         const QUrl base(m_sim.baseUrl());
@@ -110,7 +112,7 @@ private slots:
         QVERIFY(page && page->status == 200);
         QVERIFY(QString::fromStdString(page->body).contains("Campo Sereno Alimentos S.A."));
 
-        screen->enviarEmail();
+        screen->client()->enviarEmail();
         QVERIFY(waitUntil([&] { return app.notices()->text().startsWith("Email \""); }));
         QCOMPARE(asked.last(), QString("Enviar email rápido"));
 
@@ -128,7 +130,7 @@ private slots:
 
         screen->close();
         QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

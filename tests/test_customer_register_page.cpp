@@ -117,8 +117,8 @@ private slots:
             waitUntil([&] { return qobject_cast<CustomerRegisterScreen *>(p.console->app.stack()->top()); }));
         auto *screen = qobject_cast<CustomerRegisterScreen *>(p.console->app.stack()->top());
         QVERIFY(waitUntil([&] { return p.shown("resultCard") != nullptr && !screen->busy(); }));
-        QTest::qWait(400); // the page's entering transition
-        QCOMPARE(screen->cnpj(), QString("11222333000181"));
+        QVERIFY(waitForRest()); // the page's entering transition
+        QCOMPARE(screen->lookup()->cnpj(), QString("11222333000181"));
         QVERIFY(pageShowsText(p.window()->contentItem(), "<b>Empresa</b> Teste"));
         QVERIFY(pageShowsText(p.window()->contentItem(), "Cadastro de Cliente"));
         QVERIFY(p.shown("registerButton"));
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(p.tabTo("match0"));
         p.key(Qt::Key_Space);
         QVERIFY(waitUntil([&] { return p.count("cnpj_detalhe") == 2 && !screen->busy(); }));
-        QCOMPARE(screen->cnpj(), QString("12345678000195"));
+        QCOMPARE(screen->lookup()->cnpj(), QString("12345678000195"));
         QVERIFY(!p.shown("match0"));
 
         // A CNPJ typed in, with wrong check digits: told, and looked up all the same.
@@ -188,13 +188,13 @@ private slots:
         QQuickItem *email = findAccessible(p.window()->contentItem(), "Email");
         QVERIFY(email);
         clickItem(p.window(), email);
-        QCOMPARE(screen->mode(), QString("email"));
+        QCOMPARE(screen->search()->mode(), QString("email"));
         QCOMPARE(findNamed(p.window(), "searchField")->property("label").toString(),
                  QString("Buscar por email"));
 
         p.key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

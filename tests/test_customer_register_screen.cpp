@@ -48,18 +48,17 @@ QString actionOf(const RecordedRequest &r)
 
 struct Register
 {
+    // Answers by action, read by the server's thread: made before the server and gone after it.
+    std::mutex mutex;
+    QMap<QString, ScriptedAnswer> answers;
+    // Held lookups, by CNPJ: kept back until released.
+    QStringList heldCnpjs;
     FakeBackend backend;
     TestConfig t{TestConfig::configured(backend.baseUrl())};
     NorviApi api{*t.config};
     StackFixture f;
     CustomerRegisterScreen *screen = nullptr;
     QList<QVariantMap> asked;
-
-    // Answers by action; the handler runs on the server's thread.
-    std::mutex mutex;
-    QMap<QString, ScriptedAnswer> answers;
-    // Held lookups, by CNPJ: kept back until released.
-    QStringList heldCnpjs;
 
     Register()
     {
@@ -113,7 +112,10 @@ struct Register
             if (actionOf(r) == action) ++n;
         return n;
     }
-    bool idle() const { return !screen->busy() && !screen->searching() && screen->runningOperations() == 0; }
+    bool idle() const
+    {
+        return !screen->busy() && !screen->search()->searching() && screen->runningOperations() == 0;
+    }
     bool settle()
     {
         return waitUntil([this] { return idle(); });
@@ -123,13 +125,13 @@ struct Register
     // Looks up `cnpj` from the field and waits for the lookup and its e-mail check.
     bool lookUp(const QString &cnpj = kValid)
     {
-        screen->setCnpj(cnpj);
-        screen->consultar();
+        screen->lookup()->setCnpj(cnpj);
+        screen->lookup()->consultar();
         return settle();
     }
     bool registered()
     {
-        screen->cadastrar();
+        screen->client()->cadastrar();
         return settle();
     }
 };
@@ -182,13 +184,13 @@ private slots:
         r.set("cnpj_email_check", result({{"exists", true}, {"clientid", 42}}));
         r.open(std::nullopt, callId < 0 ? std::nullopt : std::optional<qint64>(callId),
                campaign < 0 ? std::nullopt : std::optional<qint64>(campaign));
-        r.screen->setMode(mode);
-        r.screen->setSearchText(text);
-        r.screen->buscar();
+        r.screen->search()->setMode(mode);
+        r.screen->search()->setSearchText(text);
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
         QVERIFY(r.lookUp());
         r.answer(0);
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         const QByteArray campaignPart = campaign < 0 ? "" : "&campaign=" + QByteArray::number(campaign);
         QList<QByteArray> targets;
@@ -254,7 +256,7 @@ private slots:
         QVERIFY(r.lookUp());
         QVERIFY(r.registered());
         r.answer(1);
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         const QList<RecordedRequest> posts = r.backend.requests("POST", kCrm);
         QCOMPARE(posts.size(), 2);
@@ -286,11 +288,11 @@ private slots:
         QFETCH(QString, notice);
         Register r;
         r.open(given == "-" ? std::nullopt : std::optional<QString>(given));
-        QCOMPARE(r.screen->cnpj(), field);
+        QCOMPARE(r.screen->lookup()->cnpj(), field);
         QCOMPARE(r.screen->busy(), lookups > 0);
         QVERIFY(r.settle());
         QCOMPARE(r.count("cnpj_detalhe"), lookups);
-        QCOMPARE(r.screen->hasDetail(), lookups > 0);
+        QCOMPARE(r.screen->lookup()->hasDetail(), lookups > 0);
         QCOMPARE(r.lastNotice(), notice);
     }
 
@@ -316,7 +318,7 @@ private slots:
         QVERIFY(r.lookUp(typed));
         QCOMPARE(r.count("cnpj_detalhe"), sent ? 1 : 0);
         QCOMPARE(r.lastNotice(), sent ? QString() : QString("CNPJ inválido (14 dígitos)."));
-        QCOMPARE(r.screen->cnpjWarning(), warning);
+        QCOMPARE(r.screen->lookup()->cnpjWarning(), warning);
         if (sent)
             QVERIFY(r.backend.requests().value(0).target.endsWith(
                 "cnpj=" + QString(typed).remove(QRegularExpression("\\D")).toUtf8()));
@@ -343,8 +345,8 @@ private slots:
     {
         Register r;
         r.open();
-        r.screen->setSearchText("   ");
-        r.screen->buscar();
+        r.screen->search()->setSearchText("   ");
+        r.screen->search()->buscar();
         QCOMPARE(r.lastNotice(), QString("Digite algo para buscar."));
         QCOMPARE(r.backend.requests().size(), 0);
 
@@ -352,30 +354,31 @@ private slots:
         for (int i = 0; i < 20; ++i)
             many.push_back({{"razao_social", "Empresa " + std::to_string(i)}, {"cnpj", "1"}});
         r.set("cnpj_consulta", result({{"matches", many}}));
-        r.screen->setSearchText("  empresa ");
-        r.screen->buscar();
-        QVERIFY(r.screen->searching());
+        r.screen->search()->setSearchText("  empresa ");
+        r.screen->search()->buscar();
+        QVERIFY(r.screen->search()->searching());
         QVERIFY(r.settle());
         QVERIFY(r.backend.requests().value(0).target.contains("&q=empresa&"));
-        QCOMPARE(r.screen->matches().size(), 20);
-        QCOMPARE(r.screen->shownMatches().size(), 15);
-        QCOMPARE(r.screen->shownMatches().last().toMap().value("title").toString(), QString("Empresa 14"));
-        r.screen->setMode("email");
-        QCOMPARE(r.screen->searchLabel(), QString("Buscar por email"));
-        QCOMPARE(r.screen->matches().size(), 0);
+        QCOMPARE(r.screen->search()->matches().size(), 20);
+        QCOMPARE(r.screen->search()->shownMatches().size(), 15);
+        QCOMPARE(r.screen->search()->shownMatches().last().toMap().value("title").toString(),
+                 QString("Empresa 14"));
+        r.screen->search()->setMode("email");
+        QCOMPARE(r.screen->search()->searchLabel(), QString("Buscar por email"));
+        QCOMPARE(r.screen->search()->matches().size(), 0);
 
         r.set("cnpj_consulta", result({{"matches", Json::array()}}));
-        r.screen->buscar();
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Nenhuma empresa encontrada."));
 
         r.set("cnpj_consulta", refused("Receita fora do ar."));
-        r.screen->buscar();
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
         QCOMPARE(r.screen->error(), QString("Falha na busca: Receita fora do ar."));
 
         r.set("cnpj_consulta", result({{"matches", {{{"cnpj", "1"}}, "texto"}}}));
-        r.screen->buscar();
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
         QCOMPARE(r.screen->error(), QString("Falha na busca: resposta do servidor em formato inesperado"));
     }
@@ -402,10 +405,10 @@ private slots:
         Register r;
         r.set("cnpj_consulta", result({{"matches", {Json::parse(match.toStdString())}}}));
         r.open();
-        r.screen->setSearchText("x");
-        r.screen->buscar();
+        r.screen->search()->setSearchText("x");
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
-        const QVariantMap line = r.screen->shownMatches().value(0).toMap();
+        const QVariantMap line = r.screen->search()->shownMatches().value(0).toMap();
         QCOMPARE(line.value("title").toString(), title);
         QCOMPARE(line.value("subtitle").toString(), subtitle);
     }
@@ -417,18 +420,18 @@ private slots:
                                         {{{"razao_social", "Sem"}, {"cnpj_fmt", "11.222.333/0001-81"}},
                                          {{"razao_social", "Com"}, {"cnpj", "11.222.333/0001-81"}}}}}));
         r.open();
-        r.screen->setSearchText("x");
-        r.screen->buscar();
+        r.screen->search()->setSearchText("x");
+        r.screen->search()->buscar();
         QVERIFY(r.settle());
-        r.screen->pickMatch(0);
+        r.screen->search()->pickMatch(0);
         QCOMPARE(r.lastNotice(), QString("Empresa sem CNPJ."));
-        QCOMPARE(r.screen->matches().size(), 2);
-        r.screen->pickMatch(1);
-        QCOMPARE(r.screen->cnpj(), kValid);
-        QCOMPARE(r.screen->matches().size(), 0);
+        QCOMPARE(r.screen->search()->matches().size(), 2);
+        r.screen->search()->pickMatch(1);
+        QCOMPARE(r.screen->lookup()->cnpj(), kValid);
+        QCOMPARE(r.screen->search()->matches().size(), 0);
         QVERIFY(r.settle());
         QCOMPARE(r.count("cnpj_detalhe"), 1);
-        QVERIFY(r.screen->hasDetail());
+        QVERIFY(r.screen->lookup()->hasDetail());
     }
 
     void detailRows_data()
@@ -458,10 +461,10 @@ private slots:
         r.set("cnpj_detalhe", result({{"detalhe", Json::parse(detail.toStdString())}}));
         r.open();
         QVERIFY(r.lookUp());
-        QCOMPARE(r.screen->companyTitle(), title);
-        QCOMPARE(r.screen->companySubtitle(), subtitle);
+        QCOMPARE(r.screen->lookup()->companyTitle(), title);
+        QCOMPARE(r.screen->lookup()->companySubtitle(), subtitle);
         QStringList shown;
-        for (const QVariant &row : r.screen->rows())
+        for (const QVariant &row : r.screen->lookup()->rows())
             shown << row.toMap().value("label").toString() + "|" + row.toMap().value("value").toString();
         QCOMPARE(shown, rows);
     }
@@ -484,11 +487,11 @@ private slots:
         Register r;
         r.open();
         QVERIFY(r.lookUp());
-        QVERIFY(r.screen->hasDetail());
+        QVERIFY(r.screen->lookup()->hasDetail());
         r.set("cnpj_detalhe", answer);
         QVERIFY(r.lookUp());
         QCOMPARE(r.screen->error(), error);
-        QVERIFY(!r.screen->hasDetail());
+        QVERIFY(!r.screen->lookup()->hasDetail());
         QCOMPARE(r.count("cnpj_email_check"), 1);
     }
 
@@ -503,7 +506,7 @@ private slots:
         r.open();
         QVERIFY(r.lookUp());
         QVERIFY2(r.screen->error().startsWith("Falha na consulta: "), qPrintable(r.screen->error()));
-        QVERIFY(!r.screen->hasDetail());
+        QVERIFY(!r.screen->lookup()->hasDetail());
         r.backend.releaseHeld();
     }
 
@@ -547,11 +550,11 @@ private slots:
         r.open();
         QVERIFY(r.lookUp());
         QCOMPARE(r.count("cnpj_email_check"), checks);
-        QVERIFY(r.screen->hasDetail());
+        QVERIFY(r.screen->lookup()->hasDetail());
         QCOMPARE(r.screen->error(), QString());
-        QCOMPARE(r.screen->existingText(), existing);
-        QCOMPARE(r.screen->clientText(), client);
-        QCOMPARE(r.screen->hasClient(), !client.isEmpty());
+        QCOMPARE(r.screen->client()->existingText(), existing);
+        QCOMPARE(r.screen->client()->clientText(), client);
+        QCOMPARE(r.screen->client()->hasClient(), !client.isEmpty());
     }
 
     void registration_data()
@@ -607,12 +610,12 @@ private slots:
         r.set("cnpj_cadastrar", answer);
         r.open();
         QVERIFY(r.lookUp());
-        QVERIFY(!r.screen->hasClient());
+        QVERIFY(!r.screen->client()->hasClient());
         QVERIFY(r.registered());
         QCOMPARE(r.lastNotice(), notice);
         QCOMPARE(r.screen->error(), error);
-        QCOMPARE(r.screen->clientText(), client);
-        QCOMPARE(r.screen->existingText(), existing);
+        QCOMPARE(r.screen->client()->clientText(), client);
+        QCOMPARE(r.screen->client()->existingText(), existing);
     }
 
     // The company registered is the one looked up, whatever the field holds since.
@@ -621,7 +624,7 @@ private slots:
         Register r;
         r.open();
         QVERIFY(r.lookUp(kValid));
-        r.screen->setCnpj(kOther);
+        r.screen->lookup()->setCnpj(kOther);
         QVERIFY(r.registered());
         const Json body = r.backend.requests("POST", kCrm).value(0).json();
         QCOMPARE(QString::fromStdString(body.value("cnpj", "")), kValid);
@@ -662,9 +665,9 @@ private slots:
         r.open();
         QVERIFY(r.lookUp());
         QVERIFY(r.registered());
-        QVERIFY(r.screen->hasClient());
-        QCOMPARE(r.screen->clientLink().value_or(QString()), link);
-        r.screen->abrirWhmcs();
+        QVERIFY(r.screen->client()->hasClient());
+        QCOMPARE(r.screen->client()->clientLink().value_or(QString()), link);
+        r.screen->client()->abrirWhmcs();
         QCOMPARE(r.f.desktop.opened.size(), link.isEmpty() ? 0 : 1);
         if (!link.isEmpty()) QCOMPARE(r.f.desktop.opened.value(0).toString(), link);
         QCOMPARE(r.lastNotice().contains("abrir"), false);
@@ -678,10 +681,12 @@ private slots:
               result({{"exists", true}, {"clientid", 7}, {"admin", "https://crm.test/a"}}));
         r.open();
         QVERIFY(r.lookUp());
-        QCOMPARE(r.screen->clientLinkText(), QString("https://crm.test/a/clientssummary.php?userid=7"));
+        QCOMPARE(r.screen->client()->clientLinkText(),
+                 QString("https://crm.test/a/clientssummary.php?userid=7"));
         r.set("cnpj_email_check", result({{"exists", true}, {"clientid", 8}}));
         QVERIFY(r.lookUp(kOther));
-        QCOMPARE(r.screen->clientLinkText(), QString("https://crm.test/a/clientssummary.php?userid=8"));
+        QCOMPARE(r.screen->client()->clientLinkText(),
+                 QString("https://crm.test/a/clientssummary.php?userid=8"));
     }
 
     // An older lookup's answers never attach a client to the company shown now.
@@ -693,18 +698,18 @@ private slots:
         ScriptedAnswer heldCheck = result({{"exists", true}, {"clientid", 42}, {"nome", "Antiga"}});
         heldCheck.held = true;
         r.set("cnpj_email_check", heldCheck);
-        r.screen->setCnpj(kValid);
-        r.screen->consultar();
+        r.screen->lookup()->setCnpj(kValid);
+        r.screen->lookup()->consultar();
         QVERIFY(waitUntil([&] { return r.count("cnpj_email_check") == 1; }));
         r.set("cnpj_email_check", result({{"exists", false}}));
         r.set("cnpj_detalhe", result({{"detalhe", company("outra@empresa.test")}}));
-        r.screen->setCnpj(kOther);
-        r.screen->consultar();
+        r.screen->lookup()->setCnpj(kOther);
+        r.screen->lookup()->consultar();
         QVERIFY(waitUntil([&] { return r.count("cnpj_email_check") == 2 && !r.screen->busy(); }));
         r.backend.releaseHeld();
         QVERIFY(r.settle());
-        QVERIFY(!r.screen->hasClient());
-        QCOMPARE(r.screen->existingText(), QString());
+        QVERIFY(!r.screen->client()->hasClient());
+        QCOMPARE(r.screen->client()->existingText(), QString());
     }
 
     // A late lookup answer does not replace a newer one.
@@ -717,23 +722,23 @@ private slots:
             r.heldCnpjs << kValid;
         }
         r.set("cnpj_consulta", result({{"matches", {{{"cnpj", kOther.toStdString()}}}}}));
-        r.screen->setCnpj(kValid);
-        r.screen->consultar();
+        r.screen->lookup()->setCnpj(kValid);
+        r.screen->lookup()->consultar();
         QVERIFY(waitUntil([&] { return r.count("cnpj_detalhe") == 1; }));
         // The field's Enter does nothing while busy.
-        r.screen->consultar();
+        r.screen->lookup()->consultar();
         QCOMPARE(r.count("cnpj_detalhe"), 1);
         // Picking a match starts another lookup even so; it is the one shown.
-        r.screen->setSearchText("x");
-        r.screen->buscar();
-        QVERIFY(waitUntil([&] { return r.screen->matches().size() == 1; }));
+        r.screen->search()->setSearchText("x");
+        r.screen->search()->buscar();
+        QVERIFY(waitUntil([&] { return r.screen->search()->matches().size() == 1; }));
         r.set("cnpj_detalhe", result({{"detalhe", {{"razao_social", "Nova"}}}}));
-        r.screen->pickMatch(0);
-        QVERIFY(waitUntil([&] { return r.screen->hasDetail(); }));
-        QCOMPARE(r.screen->companyTitle(), QString("Nova"));
+        r.screen->search()->pickMatch(0);
+        QVERIFY(waitUntil([&] { return r.screen->lookup()->hasDetail(); }));
+        QCOMPARE(r.screen->lookup()->companyTitle(), QString("Nova"));
         r.backend.releaseHeld();
         QVERIFY(r.settle());
-        QCOMPARE(r.screen->companyTitle(), QString("Nova"));
+        QCOMPARE(r.screen->lookup()->companyTitle(), QString("Nova"));
         QCOMPARE(r.count("cnpj_detalhe"), 2);
     }
 
@@ -746,13 +751,13 @@ private slots:
             std::lock_guard lock(r.mutex);
             r.heldCnpjs << kValid;
         }
-        r.screen->setCnpj(kValid);
-        r.screen->consultar();
+        r.screen->lookup()->setCnpj(kValid);
+        r.screen->lookup()->consultar();
         QVERIFY(waitUntil([&] { return r.count("cnpj_detalhe") == 1; }));
-        r.screen->setCnpj(QStringLiteral("1122"));
+        r.screen->lookup()->setCnpj(QStringLiteral("1122"));
         r.backend.releaseHeld();
-        QVERIFY(waitUntil([&] { return r.screen->hasDetail(); }));
-        QCOMPARE(r.screen->cnpj(), kValid);
+        QVERIFY(waitUntil([&] { return r.screen->lookup()->hasDetail(); }));
+        QCOMPARE(r.screen->lookup()->cnpj(), kValid);
     }
 
     // Every lookup starts without the previous client's name.
@@ -762,14 +767,14 @@ private slots:
         r.set("cnpj_email_check", result({{"exists", true}, {"clientid", 42}, {"nome", "Ana"}}));
         r.open();
         QVERIFY(r.lookUp());
-        QCOMPARE(r.screen->clientName(), std::optional<QString>("Ana"));
+        QCOMPARE(r.screen->client()->clientName(), std::optional<QString>("Ana"));
         r.set("cnpj_detalhe", refused("fora"));
-        r.screen->setCnpj(kOther);
-        r.screen->consultar();
-        QVERIFY(!r.screen->clientName());
-        QVERIFY(!r.screen->hasClient());
+        r.screen->lookup()->setCnpj(kOther);
+        r.screen->lookup()->consultar();
+        QVERIFY(!r.screen->client()->clientName());
+        QVERIFY(!r.screen->client()->hasClient());
         QVERIFY(r.settle());
-        QVERIFY(!r.screen->clientName());
+        QVERIFY(!r.screen->client()->clientName());
     }
 
     void sendEmail()
@@ -777,12 +782,12 @@ private slots:
         Register r;
         r.open();
         QVERIFY(r.lookUp());
-        r.screen->enviarEmail(); // no client: nothing
+        r.screen->client()->enviarEmail(); // no client: nothing
         QCOMPARE(r.count("templates"), 0);
         QVERIFY(r.registered());
 
         r.answer(1);
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.asked.size(), 1);
         QCOMPARE(r.asked.at(0).value("title").toString(), QString("Enviar email rápido"));
@@ -791,25 +796,25 @@ private slots:
 
         // The second e-mail reuses the templates; a dismissed sheet sends nothing.
         r.answer(QVariant());
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.count("templates"), 1);
         QCOMPARE(r.count("send_email"), 1);
 
         r.set("send_email", result({{"ok", false}}));
         r.answer(0);
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Falha ao enviar: ?"));
         r.set("send_email", result({{"ok", "true"}, {"error", "Template inativo"}}));
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Falha ao enviar: Template inativo"));
         r.set("send_email", refused("SMTP fora."));
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Falha no email: SMTP fora."));
-        QVERIFY(r.screen->hasClient());
+        QVERIFY(r.screen->client()->hasClient());
         QCOMPARE(r.count("templates"), 1);
     }
 
@@ -821,16 +826,16 @@ private slots:
         QVERIFY(r.lookUp());
         QVERIFY(r.registered());
         r.answer(0);
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Falha no email: WHMCS fora."));
         r.set("templates", result({{"other", 1}}));
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.lastNotice(), QString("Sem templates de email no WHMCS."));
         QCOMPARE(r.asked.size(), 0);
         r.set("templates", result({{"templates", {"Boas-vindas", 7}}}));
-        r.screen->enviarEmail();
+        r.screen->client()->enviarEmail();
         QVERIFY(r.settle());
         QCOMPARE(r.count("templates"), 3);
         QCOMPARE(r.asked.value(0).value("options").toStringList(), (QStringList{"Boas-vindas", "7"}));

@@ -1,6 +1,7 @@
 // The ECCP client against the fake engine over real TCP on loopback.
 #include "eccp_client.h"
 #include "fake_eccp_engine.h"
+#include "scaled_clock.h"
 #include "test_support.h"
 
 #include <QTcpSocket>
@@ -88,6 +89,7 @@ private:
 
     int m_hostNumber = 10; // 127.0.0.11 onwards, one per test
     std::unique_ptr<FakeEccpEngine> m_engine;
+    std::optional<ScaledClock> m_clock;
     TestConfig m_config = eccpConfig();
 };
 
@@ -103,13 +105,13 @@ void TestEccpClient::init()
 void TestEccpClient::cleanup()
 {
     m_engine.reset();
+    m_clock.reset();
 }
 
 std::unique_ptr<EccpClient> TestEccpClient::makeClient(double scale)
 {
-    auto client = std::make_unique<EccpClient>(m_engine->address(), *m_config.config);
-    client->setIntervalScale(scale);
-    return client;
+    m_clock.emplace(scale); // the client's time-outs, delays and polls, `scale` times as long
+    return std::make_unique<EccpClient>(m_engine->address(), *m_config.config);
 }
 
 void TestEccpClient::connectClient(EccpClient &client)

@@ -266,9 +266,8 @@ private slots:
     {
         if (!QFileInfo::exists(SimProcess::binary())) QSKIP("norvi-sim is not built");
         m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 50;
-        m_clock = std::make_unique<ScaledClock>(0.01); // the connect screen's 2 s polls in 20 ms
-        HomeScreen::intervalScale() = 0.1;             // the console's 1.5 s and 2 s in 150 and 200 ms
+        m_clock =
+            std::make_unique<ScaledClock>(0.1); // the splash, the polls and ECCP's intervals ten times faster
     }
 
     void init()

@@ -7,6 +7,7 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "routes.h"
 #include "schedule_screen.h"
 #include "sim_console.h"
@@ -119,7 +120,7 @@ private slots:
         QVERIFY(held["ccinfo"][0]["call_id"] == Json(callId));
         QCOMPARE(simText(held["ccinfo"][0]["campo"]), QString("Protocolo"));
         QCOMPARE(simText(held["ccinfo"][0]["valor"]), QString("A-1"));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

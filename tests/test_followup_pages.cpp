@@ -59,7 +59,7 @@ struct Pages
     {
         QQuickItem *item = nullptr;
         waitUntil([&] { return (item = shown(name)) != nullptr; });
-        QTest::qWait(400); // the page's entering transition
+        waitForRest(); // the page's entering transition
         return item;
     }
     void shot(const char *name) const { saveShot(console->window, name); }
@@ -161,7 +161,7 @@ private slots:
             true);
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
         QCOMPARE(p.console->app.notices()->text(), QString("Ligacao agendada!"));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(p.backend.requests("POST", "/norvi-api/campaigns/11/contacts")[0].body,
                  QByteArray(R"({"contacts":[{"phone":"+551140001234","fields":{"nome":"Bruno"}}]})"));
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(unnamedControls(p.window()->contentItem()), QStringList());
         clickItem(p.window(), p.shown("backToConsole"));
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

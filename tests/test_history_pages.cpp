@@ -79,7 +79,7 @@ private slots:
                                  "Retornar (reagenda na campanha)", "Transcrever (GROQ)", "Ouvir gravacao"})
             QVERIFY2(waitUntil([&] { return findAccessible(root, QString::fromUtf8(name)); }, 5000), name);
 
-        QTest::qWait(400); // the page's rise has ended: clicks land where the agent sees things
+        QVERIFY(waitForRest()); // the page's rise has ended: clicks land where the agent sees things
         saveShot(window, "history");
 
         // Typed filter and Enter.
@@ -101,7 +101,7 @@ private slots:
         clickItem(window, findAccessible(root, "Copiar tudo"));
         QVERIFY(waitUntil([&] { return console.app.notices()->text() == QStringLiteral("Tudo copiado"); }));
         // Dragged down by its handle, the sheet shrinks to its least height and then closes.
-        QTest::qWait(300); // the rise has ended
+        QVERIFY(waitForRest()); // the rise has ended
         const QPoint handle(window->width() / 2, window->height() / 2 + 9);
         QTest::mousePress(window, Qt::LeftButton, {}, handle);
         for (int dy = 10; dy <= 300; dy += 10)
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Transcrevendo a gravação..."); }));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Fechar"); }, 3000));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Bom dia"); }));
-        QTest::qWait(300);
+        QVERIFY(waitForRest());
         saveShot(window, "transcription");
         QVERIFY(pageShowsText(root, "Transcrição"));
         QTest::keyClick(window, Qt::Key_Escape);
@@ -138,7 +138,7 @@ private slots:
         // The report: cards, sessions, the three sections and the quick periods.
         console.home->openReport();
         QVERIFY(waitUntil([&] { return pageShowsText(root, "07:30:00"); }));
-        QTest::qWait(400);
+        QVERIFY(waitForRest());
         saveShot(window, "report");
         for (const char *text :
              {"Relatório do agente", "Agente 1001", "Tempo logado", "Chamadas/h", "0.4", "Pausas por tipo",

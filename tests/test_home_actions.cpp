@@ -1,6 +1,7 @@
 // The console's actions over real HTTP (fake backend): pause and resume with the break picker,
 // transfer, and the strip of the day's figures.
 #include "console_fixture.h"
+#include "scaled_clock.h"
 
 #include <QTest>
 
@@ -8,9 +9,9 @@ class TestHomeActions : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init() { HomeScreen::intervalScale() = 0.02; }
+    ScaledClock m_clock{0.02}; // the console's 2 s polls in 40 ms
 
+private slots:
     void pauseSendsTheChosenBreak_data()
     {
         QTest::addColumn<int>("row");

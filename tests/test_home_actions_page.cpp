@@ -90,7 +90,7 @@ private slots:
         QVERIFY(waitUntil([&] {
             return app.notices()->text() == QString::fromUtf8("Transferência assistida iniciada para 200.");
         }));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(waitUntil([&] { return findShownText(root, "Recuperar tab.") != nullptr; }));
         QVERIFY(pageShowsText(root, QString::fromUtf8("SESSÃO")));
         QVERIFY(pageShowsText(root, "Trocar agente"));
-        QTest::qWait(300); // the slide-in
+        QVERIFY(waitForRest()); // the slide-in
         clickItem(window, findShownText(root, "Recuperar tab."));
         QVERIFY(waitUntil([&] { return app.notices()->text() == "Nenhuma tabulacao pendente."; }));
         QCOMPARE(backend.count("GET", "/norvi-api/cclive/1001/pendingtab"), 2);
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(waitUntil([&] { return findShownNamed(window, "scriptPanel") == nullptr; }));
         QCOMPARE(window->size(), HomeScreen::kConsoleWindow);
         QTRY_COMPARE(window->framePosition(), start);
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(c.backend.count("GET", kMyCampaigns), call.isEmpty() ? 1 : 0);
         if (!screen) return;
         const auto number = [](std::optional<qint64> v) { return v ? QString::number(*v) : QString("-"); };
-        QCOMPARE(QStringList({screen->agent(), number(screen->callId()), screen->cnpj(),
+        QCOMPARE(QStringList({screen->agent(), number(screen->callId()), screen->lookup()->cnpj(),
                               screen->phone().value_or("-"), number(screen->campaign())})
                      .join('|'),
                  given);

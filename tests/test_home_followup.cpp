@@ -3,6 +3,7 @@
 #include "add_contact_screen.h"
 #include "callinfo_screen.h"
 #include "console_fixture.h"
+#include "scaled_clock.h"
 #include "schedule_screen.h"
 
 #include <QTest>
@@ -21,9 +22,9 @@ class TestHomeFollowUp : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init() { HomeScreen::intervalScale() = 0.02; }
+    ScaledClock m_clock{0.02}; // the console's 2 s polls in 40 ms
 
+private slots:
     void opensEachScreenWithTheCallsData()
     {
         Console c;

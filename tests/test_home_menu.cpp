@@ -1,6 +1,7 @@
 // The console's menu, the campaign choice and the script panel over real HTTP (fake backend),
 // with a real (offscreen) window for the panel's sizes.
 #include "console_fixture.h"
+#include "scaled_clock.h"
 #include "window_util.h"
 
 #include <QTest>
@@ -35,6 +36,8 @@ class TestHomeMenu : public QObject
 
     QWindow m_window;
 
+    ScaledClock m_clock{0.02}; // the console's 2 s polls in 40 ms
+
 private slots:
     void initTestCase()
     {
@@ -42,8 +45,6 @@ private slots:
         m_window.show();
         WindowControl::instance().setWindow(&m_window);
     }
-    void init() { HomeScreen::intervalScale() = 0.02; }
-
     void campaignOperationsUnwrapTheirAnswers_data()
     {
         QTest::addColumn<QByteArray>("answer");

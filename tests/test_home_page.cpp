@@ -82,7 +82,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return app.stack()->top() == home; }));
         QVERIFY(waitUntil([&] { return qFuzzyCompare(home->callPanel()->textScale(), 1.3); }));
-        QTest::qWait(300);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -142,7 +142,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(app.stack()->top()->page(), QString("ConnectPage"));
         QCOMPARE(pages->property("depth").toInt(), 1);
-        QTest::qWait(300);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

@@ -5,6 +5,7 @@
 #include "fake_eccp_engine.h"
 #include "home_screen.h"
 #include "notices.h"
+#include "scaled_clock.h"
 #include "screen_stack.h"
 #include "test_support.h"
 #include "window_util.h"
@@ -89,12 +90,12 @@ class TestHomeScreen : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init() { HomeScreen::intervalScale() = 0.02; }
+    ScaledClock m_clock{0.02}; // the console's 2 s polls in 40 ms
 
+private slots:
     void realtimeReadsEachCallOnceAndRaisesTheWindowOnce()
     {
-        HomeScreen::intervalScale() = kRealtimeScale;
+        ScaledClock realtime(kRealtimeScale);
         FakeEccpEngine engine(eccpTestHost(131));
         QVERIFY(engine.isListening());
         engine.setAccount("console", "s3cret");
@@ -136,7 +137,7 @@ private slots:
     // The engine keeps reporting the call a refused hang-up left up: its panel and actions stay.
     void refusedHangUpKeepsTheLiveCall()
     {
-        HomeScreen::intervalScale() = kRealtimeScale;
+        ScaledClock realtime(kRealtimeScale);
         FakeEccpEngine engine(eccpTestHost(135));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
@@ -160,7 +161,7 @@ private slots:
 
     void callReportedByEngineButNotByBackend()
     {
-        HomeScreen::intervalScale() = kRealtimeScale;
+        ScaledClock realtime(kRealtimeScale);
         FakeEccpEngine engine(eccpTestHost(132));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "oncall", "70");
@@ -196,7 +197,7 @@ private slots:
 
     void loggedOutOverTheWire()
     {
-        HomeScreen::intervalScale() = kRealtimeScale;
+        ScaledClock realtime(kRealtimeScale);
         FakeEccpEngine engine(eccpTestHost(133));
         engine.setAccount("console", "s3cret");
         engine.setAgentStatus(kChannel, "online");
@@ -314,7 +315,8 @@ private slots:
         });
         c.open();
         QVERIFY(waitUntil([&] { return reports == 1; }));
-        QTest::qWait(int(DayFigures::kRefreshMs * HomeScreen::intervalScale() * 3)); // three ticks' time
+        QTest::qWait(
+            int(WaitClock::current().realInterval(DayFigures::kRefresh).count() * 3)); // three ticks' time
         QCOMPARE(reports.load(), 1);
         c.backend.releaseHeld();
         QVERIFY(waitUntil([&] { return c.home->figures()->answered() == QStringLiteral("7"); }));

@@ -83,7 +83,7 @@ private slots:
         QVERIFY(waitUntil([&] { return shownParts() == QStringList{"listItems"}; }));
         QCOMPARE(findShownNamed(&view, "listItems")->property("count").toInt(), 2);
         QVERIFY(waitUntil([&] { return findShownText(view.contentItem(), "<b>Ana</b>") != nullptr; }));
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(warnings.take(), QStringList());
     }
 };

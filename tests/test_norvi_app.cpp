@@ -8,6 +8,7 @@
 #include "qml_warnings.h"
 #include "quick_items.h"
 #include "routes.h"
+#include "scaled_clock.h"
 #include "splash_screen.h"
 #include "test_app.h"
 #include "test_support.h"
@@ -27,6 +28,7 @@ class TestNorviApp : public QObject
 
     std::unique_ptr<QmlWarnings> m_warningsHolder;
     QmlWarnings &warnings() { return *m_warningsHolder; }
+    ScaledClock m_still{ScaledClock::still}; // the splash stays for these tests
     std::unique_ptr<NorviApp> m_app;
     bool m_trayHost = true; // a tray icon is made at start; the close tests take the host away
     QList<int> m_exits;     // how the process would have left
@@ -35,7 +37,6 @@ private slots:
     void initTestCase()
     {
         m_warningsHolder = std::make_unique<QmlWarnings>(); // after QTest installed its own handler
-        SplashScreen::showMs() = 60 * 60 * 1000;            // stay on the splash for these tests
         NorviApp::trayHost() = [this] { return m_trayHost; };
         NorviApp::processExit() = [this](int code) { m_exits.append(code); };
         TestConfig t;
@@ -69,7 +70,7 @@ private slots:
         };
         auto asking = ask();
         QVERIFY(waitUntil([&] { return m_app->dialogs()->count() == 1; }));
-        QTest::qWait(50);                                                    // the dialog draws
+        QVERIFY(waitForRest());                                              // the dialog draws
         QTest::keyClick(m_app->window(), Qt::Key_Escape, Qt::ShiftModifier); // not a plain Escape
         QTest::qWait(20);
         QCOMPARE(m_app->dialogs()->count(), 1);
@@ -89,7 +90,7 @@ private slots:
         QVERIFY(waitUntil([&] { return result.has_value(); }));
         QCOMPARE(stack->depth(), 1);
         QVERIFY(!result->isValid());
-        QTest::qWait(400); // the page's exit transition
+        QVERIFY(waitForRest());
         QCOMPARE(warnings().take(), QStringList());
     }
 
@@ -105,7 +106,7 @@ private slots:
         m_app->dialogs()->top()->resolve(1);
         QVERIFY(waitUntil([&] { return chosen != std::optional<int>(-1); }));
         QCOMPARE(chosen, std::optional<int>(1));
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(warnings().take(), QStringList());
     }
 
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(m_app->stack()->depth(), quits ? 0 : 1);
         // (the splash's own wait holds the exit up to the bound)
         QVERIFY(waitUntil([&] { return m_exits.size() == (quits ? 1 : 0); }, NorviApp::kQuitDrainMs + 1000));
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(warnings().take(), QStringList());
     }
 
@@ -225,8 +226,6 @@ private slots:
         QFETCH(bool, heldRead);
         m_app.reset();
         m_exits.clear();
-        const double scale = HomeScreen::intervalScale();
-        HomeScreen::intervalScale() = 0.05;
         FakeBackend backend;
         backend.fallback(ScriptedAnswer::json(Json::object()));
         backend.on("GET", kLive + "/pendingtab", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
@@ -239,6 +238,7 @@ private slots:
         m_app = std::make_unique<NorviApp>(std::move(t.config), agentAuth());
         m_app->start(true);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        ScaledClock clock(0.05); // the console's polls; the splash still waits on the still clock
         m_app->stack()->resetTo(makeHomeScreen(m_app->config(), *m_app->api(), agentAuth()));
         auto *home = qobject_cast<HomeScreen *>(m_app->stack()->top());
         QVERIFY(home);
@@ -278,7 +278,6 @@ private slots:
         FormDrafts drafts(restarted);
         QCOMPARE(awaitTask(drafts.read(55)), (QMap<qint64, QString>{{1, "cliente pediu retorno amanha"}}));
         m_app.reset();
-        HomeScreen::intervalScale() = scale;
         QCOMPARE(warnings().take(), QStringList());
     }
 

@@ -5,6 +5,7 @@
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "quick_items.h"
+#include "scaled_clock.h"
 #include "splash_screen.h"
 #include "test_app.h"
 #include "test_support.h"
@@ -52,6 +53,7 @@ class TestPickerDialogs : public QObject
     Q_OBJECT
 
     std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<ScaledClock> m_still;
     std::unique_ptr<NorviApp> m_app;
     QQuickWindow *m_window = nullptr;
 
@@ -67,7 +69,7 @@ private slots:
     {
         prepareQuickTests(); // the dialogs as the console draws them
         m_warnings = std::make_unique<QmlWarnings>();
-        SplashScreen::showMs() = 60 * 60 * 1000;
+        m_still = std::make_unique<ScaledClock>(ScaledClock::still); // the splash stays under the dialogs
         TestConfig t;
         m_app = std::make_unique<NorviApp>(std::move(t.config), std::nullopt);
         m_app->start(true);

@@ -1,5 +1,6 @@
 // Which scene graph the console draws with, and that the software one keeps the raised look:
 // under it the style's elevation effect (shaders) made bars, dialogs and filled buttons vanish.
+#include "quick_items.h"
 #include "scene_graph_choice.h"
 #include "test_app.h"
 #include "theme.h"
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(
             waitUntil([&] { return (bar = findNamed(window->contentItem(), "QQuickToolBar")) != nullptr; }));
         QVERIFY(waitUntil([&] { return bar->isVisible() && bar->height() > 0; }));
-        QTest::qWait(400); // page transition over
+        QVERIFY(waitForRest()); // page transition over
 
         const QImage image = window->grabWindow();
         const QPointF barTop = bar->mapToScene(QPointF(bar->width() / 2, 4));

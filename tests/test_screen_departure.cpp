@@ -12,6 +12,7 @@
 #include "history_screen.h"
 #include "home_screen.h"
 #include "login_screen.h"
+#include "scaled_clock.h"
 #include "splash_screen.h"
 #include "stack_fixture.h"
 #include "test_support.h"
@@ -56,13 +57,9 @@ class TestScreenDeparture : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        HomeScreen::intervalScale() = 0.05;
-        SplashScreen::showMs() = SplashScreen::kShowMs;
-    }
+    ScaledClock m_clock{0.05}; // the console's polls twenty times faster
 
+private slots:
     void answerHeldPastDeparture_data()
     {
         QTest::addColumn<QString>("kind");
@@ -89,10 +86,11 @@ private slots:
         d.fake.on("GET", live + "/pendingtab", ScriptedAnswer::json(Json::parse(R"({"data":{}})")));
 
         if (kind == "splash") {
-            SplashScreen::showMs() = kHeldMs;
+            // The splash waits its own time on screen, longer than the delete delay.
+            ScaledClock held(double(kHeldMs) / double(SplashScreen::kShowMs));
             auto *splash = new SplashScreen(*d.test.config, agentAuth(), d.api);
             d.open(splash);
-            splash->start(); // waits its own time on screen
+            splash->start();
         } else if (kind == "configuration") {
             d.fake.on("GET", "/norvi-api/health", held(ScriptedAnswer::raw(200, "ok", "text/plain")));
             auto *config = new ConfigScreen(*d.test.config, d.api, false);
@@ -189,7 +187,7 @@ private slots:
         d.f.stack.resetTo(new Blank);
         const QList<RecordedRequest> atDeparture = d.fake.requests();
         const QStringList storedAtDeparture = d.test.store->log;
-        QTest::qWait(ScreenStack::kDeleteDelayMs + 200);
+        QVERIFY(waitUntil([&] { return !d.screen || d.screen->deletionDue(); }));
         QVERIFY2(d.screen, "deleted while an operation still waits");
 
         QVERIFY(waitUntil([&] { return d.screen.isNull(); }, kHeldMs * 4));

@@ -184,7 +184,7 @@ private slots:
         f.stack.resetTo(new Waiter("b"));
         QVERIFY(!a->isShown());
 
-        QTest::qWait(ScreenStack::kDeleteDelayMs + 300);
+        QVERIFY(waitUntil([&] { return !a || a->deletionDue(); }));
         QVERIFY(!a.isNull()); // both operations still wait
         emit a->release();
         QVERIFY(waitUntil([&] { return a.isNull(); }));

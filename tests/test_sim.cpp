@@ -1,6 +1,7 @@
 // The simulated call center, run as the real program and spoken to over HTTP and TCP the way
 // the console speaks to it.
 #include "eccp_client.h"
+#include "scaled_clock.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -601,8 +602,8 @@ private slots:
         TestConfig t = TestConfig::configured(sim.baseUrl(), QString::fromLatin1(SimProcess::apiKey));
         awaitTask(t.config->saveEccpAccount(QString::fromLatin1(SimProcess::eccpUser),
                                             QString::fromLatin1(SimProcess::eccpPassword)));
+        ScaledClock clock(0.05);
         EccpClient client(sim.host(), *t.config);
-        client.setIntervalScale(0.05);
         QList<EccpAgentStatus> statuses;
         connect(&client, &EccpClient::statusStream, this,
                 [&](const EccpAgentStatus &s) { statuses.append(s); });

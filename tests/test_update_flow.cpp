@@ -3,6 +3,8 @@
 #include "fake_backend.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
+#include "scaled_clock.h"
 #include "settings_keys.h"
 #include "splash_screen.h"
 #include "test_app.h"
@@ -58,6 +60,7 @@ class TestUpdateFlow : public QObject
     QTemporaryDir m_temp;
     TestSigningKey m_key;
     std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<ScaledClock> m_still;
     std::unique_ptr<FakeBackend> m_server;
     std::unique_ptr<NorviApp> m_app;
     std::unique_ptr<NorviApi> m_api;
@@ -116,7 +119,7 @@ private slots:
         qputenv("TMPDIR", m_temp.path().toLocal8Bit());
         m_warnings = std::make_unique<QmlWarnings>();
         m_server = std::make_unique<FakeBackend>();
-        SplashScreen::showMs() = 60 * 60 * 1000; // the splash stays: it is the screen the flow runs on
+        m_still = std::make_unique<ScaledClock>(ScaledClock::still); // the splash stays: the flow runs on it
         TestConfig settings = TestConfig::configured(m_server->baseUrl());
         m_app = std::make_unique<NorviApp>(std::move(settings.config), std::nullopt);
         m_api = std::make_unique<NorviApi>(m_app->config());
@@ -159,7 +162,7 @@ private slots:
         // The request itself, not dismissTop(): a progress dialog left by an install stays put.
         while (DialogRequest *top = m_app->dialogs()->top())
             top->dismiss();
-        QTest::qWait(20);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -437,7 +440,7 @@ private slots:
         auto running = flow(m_key.publicKeyBase64()).check(home());
         QQuickItem *root = sceneRoot(m_app->window());
         QVERIFY(waitUntil([&] { return findText(root, "Atualizando NORVI RADAVAZORO") != nullptr; }));
-        QTest::qWait(50); // the dialog has drawn and takes input
+        QVERIFY(waitForRest()); // the dialog has drawn and takes input
 
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, QPoint(4, 4));

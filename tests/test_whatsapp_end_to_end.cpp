@@ -5,6 +5,7 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
+#include "quick_items.h"
 #include "routes.h"
 #include "sim_console.h"
 #include "sim_process.h"
@@ -56,7 +57,7 @@ private slots:
         QCOMPARE(screen->phone(), simText(call["phone"]));
         QVERIFY(!screen->cannedResponses().isEmpty());
         screen->chooseCanned(0);
-        QTest::qWait(500); // drawn, for the picture
+        QVERIFY(waitForRest()); // drawn, for the picture
         saveShot(app.window(), "whatsapp_sim");
         const QString message = screen->message();
         QVERIFY(!message.isEmpty());
@@ -86,7 +87,7 @@ private slots:
         QCOMPARE(screen->inboxList().size(), 2);
         screen->selectInbox(0);
         QCOMPARE(screen->selectedInbox(), std::optional<qint64>(3));
-        QTest::qWait(500);
+        QVERIFY(waitForRest());
         saveShot(app.window(), "whatsapp_sim_saved");
         screen->setMessage(QStringLiteral("Retorno pelo chat"));
         QCOMPARE(m_sim.control("DELETE", "/backend").status, 200);
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(int(log.size()), 2);
         QCOMPARE(simText(log[1]["inbox_id"]), QString("3"));
         QCOMPARE(simText(log[1]["message"]), QString("Retorno pelo chat"));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

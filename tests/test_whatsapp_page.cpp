@@ -59,7 +59,7 @@ struct Page
     {
         QQuickItem *item = nullptr;
         waitUntil([&] { return (item = shown(name)) != nullptr; });
-        QTest::qWait(400); // the page's entering transition
+        waitForRest(); // the page's entering transition
         return item;
     }
     WhatsappScreen *screen() const { return qobject_cast<WhatsappScreen *>(console->app.stack()->top()); }
@@ -144,7 +144,7 @@ private slots:
         }));
         QCOMPARE(screen->message(), QString("Bom dia"));
         QCOMPARE(canned->property("currentIndex").toInt(), -1);
-        QTest::qWait(400); // the dialog's opening transition
+        QVERIFY(waitForRest()); // the dialog's opening transition
         QCOMPARE(unnamedControls(p.root()), QStringList());
         p.shot("whatsapp_replace");
         QQuickItem *yes = nullptr;
@@ -173,7 +173,7 @@ private slots:
                             R"("name":"Cliente","macro_id":3,"campaign_id":3})"));
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
         QCOMPARE(p.console->app.notices()->text(), QString("WhatsApp enviado!"));
-        QTest::qWait(200);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(p.shown("errorLine")->property("text").toString(),
                  QString("Escreva a mensagem ou escolha um macro."));
         QCOMPARE(p.backend.count("POST", kSend), 0);
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -204,7 +204,7 @@ private slots:
         p.shot("whatsapp_off");
         p.key(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return p.console->app.stack()->top() == p.console->home; }));
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(!p.shown("errorLine"));
         QCOMPARE(unnamedControls(p.root()), QStringList());
         p.shot("whatsapp_saved");
-        QTest::qWait(100);
+        QVERIFY(waitForRest());
         QCOMPARE(m_warnings->take(), QStringList());
     }
 };

@@ -2,8 +2,6 @@
 
 #include "api_exception.h"
 #include "load_tracker.h"
-#include "notices.h"
-#include "screen.h"
 
 namespace {
 
@@ -23,17 +21,12 @@ QString failureWording(const std::exception &e, const QString &prefix, ActionRun
 
 } // namespace
 
-ActionRunner::ActionRunner(Screen *screen, QObject *parent)
-    : QObject(parent ? parent : screen), m_screen(screen)
-{
-}
-
 bool ActionRunner::start(Action action, QString failurePrefix, Report report, Wording wording)
 {
     if (m_busy) return false;
     setBusy(true);
     setError({});
-    m_screen->run(guarded(std::move(action), std::move(failurePrefix), report, wording));
+    run(guarded(std::move(action), std::move(failurePrefix), report, wording));
     return true;
 }
 
@@ -41,7 +34,7 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
 {
     // The screen (and this child of it) stays in memory while the action is suspended: it is
     // one of the screen's counted operations.
-    const auto alive = m_screen->alive();
+    const auto alive = this->alive();
     QString failure;
     try {
         QCoro::Task<> running = action();
@@ -54,7 +47,7 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
     setBusy(false);
     if (failure.isEmpty()) co_return;
     if (report == Report::Notice)
-        m_screen->notices().toast(failure);
+        toast(failure);
     else
         setError(failure);
 }

@@ -2,6 +2,8 @@
 // failure shown with its prefix on the page's red line or as a notice.
 #pragma once
 
+#include "screen_part.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,7 @@
 class LoadTracker;
 class Screen;
 
-class ActionRunner : public QObject
+class ActionRunner : public ScreenPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,9 +29,9 @@ public:
     // its message alone and anything else not told at all.
     enum class Wording { Prefixed, RefusalAlone, RefusalOnly };
 
-    // Its actions are `screen`'s operations (counted, so the screen stays in memory until they
-    // end); a child of `parent` (a part of the screen), else of the screen.
-    explicit ActionRunner(Screen *screen, QObject *parent = nullptr);
+    // Its actions are the operations of the screen `parent` belongs to (counted, so the screen
+    // stays in memory until they end).
+    explicit ActionRunner(QObject *parent) : ScreenPart(parent) {}
 
     // What the page shows: an action runs and is not only asking the agent.
     bool isBusy() const { return m_busy && !m_asking; }
@@ -76,7 +78,6 @@ private:
     QCoro::Task<> guarded(Action action, QString failurePrefix, Report report, Wording wording);
     void setBusy(bool busy);
 
-    Screen *m_screen;
     void setAsking(bool asking);
 
     bool m_busy = false;

@@ -1,6 +1,6 @@
 #include "load_tracker.h"
 
-#include "screen.h"
+#include "screen_part.h"
 
 LoadTracker::LoadTracker(QString errorPrefix, QObject *parent)
     : QObject(parent), m_errorPrefix(std::move(errorPrefix))
@@ -40,7 +40,5 @@ void LoadTracker::finish(QString failure)
 
 bool LoadTracker::onItsScreen() const
 {
-    for (const QObject *owner = parent(); owner; owner = owner->parent())
-        if (const auto *screen = qobject_cast<const Screen *>(owner)) return screen->isShown();
-    return true; // not part of a screen
+    return onOwningScreen(this);
 }

@@ -90,6 +90,8 @@ public:
     // Operations still suspended; a departed screen is deleted only once this is zero, so an
     // operation that resumes after its screen left still finds it in memory.
     int runningOperations() const { return m_running; }
+    // The stack's delay after the departure has passed: the screen goes as soon as it is idle.
+    bool deletionDue() const { return m_deleteWhenIdle; }
 
     // Starts an operation and counts it until it ends. Every operation a page, a timer or a
     // signal starts goes through here.

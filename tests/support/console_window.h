@@ -5,24 +5,22 @@
 #include "home_screen.h"
 #include "norvi_app.h"
 #include "qml_warnings.h"
-#include "splash_screen.h"
+#include "scaled_clock.h"
 #include "test_app.h"
 
 #include <QQuickWindow>
 #include <QTest>
 
-// For console page tests, once: QML warnings caught from here on, the splash kept up (tests put the
-// console on the stack themselves) and the console's clocks twenty times faster.
+// For console page tests, once: QML warnings caught from here on.
 inline std::unique_ptr<QmlWarnings> prepareConsolePages()
 {
     prepareQuickTests(); // the pages in the console's own style
-    SplashScreen::showMs() = 60 * 60 * 1000;
-    HomeScreen::intervalScale() = 0.05;
     return std::make_unique<QmlWarnings>();
 }
 
 struct ConsoleWindow
 {
+    ScaledClock clock{0.05}; // the console's polls and refreshes twenty times faster
     NorviApp app;
     NorviApi api;
     QQuickWindow *window = nullptr;
@@ -45,6 +43,7 @@ struct ConsoleWindow
     // Starts the application and puts the console on top; false when the window never shows.
     bool open()
     {
+        ScaledClock still(ScaledClock::still); // the splash stays until the console replaces it
         app.start(true);
         window = app.window();
         if (!QTest::qWaitForWindowExposed(window)) return false;
@@ -53,7 +52,7 @@ struct ConsoleWindow
         auth.agentNumber = "1001";
         auth.ramal = "2001";
         home = new HomeScreen(app.config(), api, auth);
-        app.stack()->resetTo(home);
+        app.stack()->resetTo(home); // the console starts on the next turn, on the faster clock
         return true;
     }
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -112,15 +113,47 @@ inline QStringList sharedButtonNames(QQuickItem *root)
     return shared;
 }
 
+// Something on the window still moves: a page transition, or a popup (dialog, sheet, menu)
+// that is shown but not yet fully open.
+inline bool windowMoves(QQuickWindow *window)
+{
+    return findVisual(window->contentItem(), [](QQuickItem *item) {
+               if (item->inherits("QQuickStackView")) return item->property("busy").toBool();
+               if (!item->inherits("QQuickPopupItem") || !item->isVisible()) return false;
+               const QObject *popup = item->parent();
+               return popup && !popup->property("opened").toBool();
+           }) != nullptr;
+}
+
+// Waits until nothing on the window moves, so clicks land where the agent sees things; false
+// when it still moves after `timeoutMs`.
+inline bool waitForRest(QQuickWindow *window, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&] { return !windowMoves(window); }, timeoutMs);
+}
+
+// Every Qt Quick window of the application at rest, and what a finished transition let go deleted.
+inline bool waitForRest(int timeoutMs = 5000)
+{
+    const bool rest = QTest::qWaitFor(
+        [] {
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && windowMoves(quick))
+                    return false;
+            return true;
+        },
+        timeoutMs);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return rest;
+}
+
 // With NORVI_SHOT_DIR set, saves the window as drawn now, for a person to look at.
 inline void saveShot(QQuickWindow *window, const char *name)
 {
     const QString dir = qEnvironmentVariable("NORVI_SHOT_DIR");
     if (dir.isEmpty()) return;
     // The page at rest: no page transition half-way, dialogs opened.
-    QQuickItem *pages =
-        findVisual(window->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickStackView"); });
-    QTRY_VERIFY(!pages || !pages->property("busy").toBool());
-    QTest::qWait(350);
+    QVERIFY(waitForRest(window));
     window->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
 }

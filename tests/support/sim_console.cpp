@@ -1,7 +1,6 @@
 #include "sim_console.h"
 
 #include "routes.h"
-#include "splash_screen.h"
 #include "test_app.h"
 
 #include <QFileInfo>
@@ -10,8 +9,6 @@
 bool startSimConsoleTests(SimProcess &sim, int host)
 {
     prepareQuickTests();
-    SplashScreen::showMs() = 50;
-    HomeScreen::intervalScale() = 0.1;
     return sim.start(host, {QStringLiteral("--pin-wait-ms"), QStringLiteral("200")});
 }
 

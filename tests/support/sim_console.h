@@ -6,6 +6,7 @@
 #include "norvi_app.h"
 #include "qml_warnings.h"
 #include "quick_items.h"
+#include "scaled_clock.h"
 #include "sim_process.h"
 #include "test_support.h"
 
@@ -25,6 +26,7 @@ public:
 
 protected:
     std::unique_ptr<QmlWarnings> m_warnings;
+    ScaledClock m_clock{0.1}; // the splash, the console's polls and ECCP's intervals at a tenth
     SimProcess m_sim;
 
 private slots:
@@ -34,8 +36,8 @@ private:
     const int m_host;
 };
 
-// For initTestCase: Qt Quick set up for tests, a short splash, the console's intervals at a tenth,
-// and the sim started on 127.0.0.<host> with a short PIN wait; false when the sim did not come up.
+// For initTestCase: Qt Quick set up for tests and the sim started on 127.0.0.<host> with a short PIN wait;
+// false when the sim did not come up.
 bool startSimConsoleTests(SimProcess &sim, int host);
 
 // A value the sim answered as text: a string as it stands, anything else as its JSON.

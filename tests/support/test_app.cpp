@@ -1,7 +1,9 @@
 #include "test_app.h"
 
+#include "scaled_clock.h"
 #include "scene_graph_choice.h"
 #include "splash_screen.h"
+#include "test_support.h"
 #include "theme.h"
 
 #include <QAccessible>
@@ -17,12 +19,15 @@ void prepareQuickTests()
 
 std::unique_ptr<NorviApp> startTestApp(TestConfig &test, std::optional<AuthResult> session)
 {
-    SplashScreen::showMs() = 0;
     auto app = std::make_unique<NorviApp>(std::move(test.config), std::move(session));
-    app->start(false);
-    if (app->window()) {
-        app->window()->show();
-        app->window()->requestActivate();
+    {
+        ScaledClock instant; // the splash routes on the next turn of the event loop
+        app->start(false);
+        if (app->window()) {
+            app->window()->show();
+            app->window()->requestActivate();
+        }
+        waitUntil([&] { return !qobject_cast<SplashScreen *>(app->stack()->top()); });
     }
     return app;
 }

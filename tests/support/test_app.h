@@ -24,7 +24,7 @@
 void prepareQuickTests();
 
 // A NorviApp owning the test's AppConfig (the TestConfig keeps its store pointer), with the
-// splash screen's pause cut to nothing. The window is shown on the test platform but the
+// splash already left for the first screen after it. The window is shown on the test platform but the
 // close button is not intercepted.
 std::unique_ptr<NorviApp> startTestApp(TestConfig &test, std::optional<AuthResult> session = std::nullopt);
 
