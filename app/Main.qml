@@ -85,6 +85,10 @@ ApplicationWindow {
     }
 
     // Above the bar that stays at the foot of the page on show, so it hides none of its controls.
+    AnnouncementItem {
+        objectName: "announcement"
+        announcer: NorviApp.notices.announcer
+    }
     Toast {
         objectName: "toast"
         anchors.horizontalCenter: parent.horizontalCenter

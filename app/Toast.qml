@@ -24,7 +24,8 @@ Rectangle {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }
-    Accessible.role: Accessible.AlertMessage
+    // Read where it stands; the notices' announcer already told it as it came.
+    Accessible.role: Accessible.StaticText
     Accessible.name: toast.notices.text
 
     MouseArea {

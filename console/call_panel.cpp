@@ -43,10 +43,10 @@ QString CallPanel::detailsLabel() const
 QString CallPanel::announcement() const
 {
     if (!m_call) return {};
-    QString text = QStringLiteral("Nova chamada");
+    QStringList shown;
     for (const QVariant &entry : rows())
-        text += QStringLiteral(", ") + entry.toMap().value("value").toString();
-    return text;
+        shown.append(entry.toMap().value("value").toString());
+    return QStringLiteral("Nova chamada: ") + shown.join(QStringLiteral(", "));
 }
 
 void CallPanel::copy(const QString &label, const QString &value)

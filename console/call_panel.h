@@ -23,7 +23,6 @@ class CallPanel : public ScreenPart
     Q_PROPERTY(bool callHasId READ callHasId NOTIFY changed)
     Q_PROPERTY(RowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(QString detailsLabel READ detailsLabel NOTIFY changed)
-    Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
     Q_PROPERTY(double textScale READ textScale NOTIFY textScaleChanged)
 
 public:

@@ -45,7 +45,7 @@ QCoro::Task<> DispositionForm::loadFor(CurrentCall call)
     if (loaded)
         co_await restoreDraft(*call.callId);
     else if (!m_formReads.isLoading() && !m_formReads.error().isEmpty())
-        toast(m_formReads.error()); // failed (not overtaken, and the console is still there)
+        toastFailure(m_formReads.error()); // failed (not overtaken, and the console is still there)
 }
 
 QCoro::Task<> DispositionForm::follow(CurrentCall call)
@@ -104,7 +104,7 @@ QCoro::Task<> DispositionForm::checkPending(bool feedback)
     if (!answer) {
         // failed, overtaken by a newer read, or the console left
         if (feedback && !m_pendingReads.isLoading() && !m_pendingReads.error().isEmpty())
-            toast(m_pendingReads.error());
+            toastFailure(m_pendingReads.error());
         co_return;
     }
     const std::optional<CurrentCall> &pending = *answer;

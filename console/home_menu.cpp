@@ -115,7 +115,9 @@ QCoro::Task<std::optional<Json>> HomeScreen::resolveCampaign()
     try {
         campaigns = co_await m_api.getMyCampaignsFull(m_agent);
     } catch (const std::exception &e) {
-        if (alive) toast(prefixedFailure(e, QStringLiteral("Falha ao listar campanhas: ")));
+        if (alive)
+            toast(prefixedFailure(e, QStringLiteral("Falha ao listar campanhas: ")), Notices::kDefaultMs,
+                  Announcer::Politeness::Assertive);
         co_return std::nullopt;
     }
     if (!alive) co_return std::nullopt;

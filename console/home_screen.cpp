@@ -24,6 +24,12 @@ HomeScreen::HomeScreen(AppConfig &config, NorviApi &api, AuthResult auth)
         run(m_form->checkPending(false));
     });
     connect(m_following, &AgentFollowing::loggedOut, this, &HomeScreen::handleLoggedOut);
+    // Said to a screen reader: a new call at once, with what the panel shows; the status when it
+    // changes otherwise (a call's start is told by the call itself).
+    connect(m_panel, &CallPanel::callArrived, this, [this](const QString &announcement) {
+        if (isShown()) notices().announcer()->announce(announcement, Announcer::Politeness::Assertive);
+    });
+    connect(this, &HomeScreen::stateChanged, this, &HomeScreen::announceStatus);
     connect(m_panel, &CallPanel::detailsRequested, this,
             [this](const CurrentCall &call) { run(openCustomerDetails(call)); });
     connect(&m_perfTimer, &QTimer::timeout, this, [this] { run(m_figures->load()); });
@@ -73,12 +79,21 @@ QCoro::Task<> HomeScreen::openCustomerDetails(CurrentCall call)
     if (alive) m_panel->readTextScale(); // the details screen may have changed it
 }
 
+void HomeScreen::announceStatus()
+{
+    const Status now = status();
+    if (now == m_toldStatus) return;
+    m_toldStatus = now;
+    if (now != Status::OnCall && m_started && isShown()) notices().announcer()->announce(statusWord());
+}
+
 void HomeScreen::handleLoggedOut()
 {
     if (m_following->leaving() || !isShown()) return;
     leaveCallCenter();
     popWindowToFront();
-    toast(QStringLiteral("Voce foi desconectado do callcenter."));
+    toast(QStringLiteral("Voce foi desconectado do callcenter."), Notices::kDefaultMs,
+          Announcer::Politeness::Assertive);
     if (Screen *next = makeConnectScreen(m_config, m_api, m_auth)) replaceWith(next);
 }
 
@@ -98,9 +113,9 @@ void HomeScreen::dispose()
     m_form->flushDraft(); // keep what was typed last
 }
 
-void HomeScreen::toast(const QString &message, int ms)
+void HomeScreen::toast(const QString &message, int ms, Announcer::Politeness politeness)
 {
-    if (isShown()) notices().toast(message, ms);
+    if (isShown()) notices().toast(message, ms, politeness);
 }
 
 // ---- state shown ----

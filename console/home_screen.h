@@ -14,6 +14,7 @@
 #include "disposition_form.h"
 #include "models.h"
 #include "norvi_api.h"
+#include "notices.h"
 #include "screen.h"
 
 #include <QCoroTask>
@@ -58,7 +59,8 @@ public:
     // The agent was logged out of the call center: back to the connect screen.
     void handleLoggedOut();
     void dispose();
-    void toast(const QString &message, int ms = 4000);
+    void toast(const QString &message, int ms = Notices::kDefaultMs,
+               Announcer::Politeness politeness = Announcer::Politeness::Polite);
 
     // Pause and breaks (the page's buttons and shortcuts go through the invokables: nothing while busy)
     Q_INVOKABLE void togglePause();
@@ -149,6 +151,7 @@ protected:
 private:
     QCoro::Task<> follow();
     QCoro::Task<> openCustomerDetails(CurrentCall call);
+    void announceStatus();
     void onCallRead(const std::optional<CurrentCall> &call);
     QCoro::Task<> pauseDialog();
     QCoro::Task<> unpause();
@@ -171,6 +174,8 @@ private:
     const QString m_agent;
     bool m_started = false;
     bool m_disposed = false;
+    // The status last told to a screen reader (the console starts available, said by no one).
+    Status m_toldStatus = Status::Available;
     // The agent's actions: one at a time, the console busy meanwhile, failures told as notices.
     ActionRunner m_actions{this};
     QString m_pauseBanner;

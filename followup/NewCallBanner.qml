@@ -13,7 +13,8 @@ Rectangle {
     visible: followed !== null && followed.newCall
     implicitHeight: visible ? row.implicitHeight + 16 : 0
     color: Theme.warningContainer
-    Accessible.role: Accessible.AlertMessage
+    // Read where it stands; the console already told the new call as it came.
+    Accessible.role: Accessible.Grouping
     Accessible.name: followed ? followed.bannerText : ""
 
     RowLayout {

@@ -188,7 +188,7 @@ private slots:
         panel->setCall(call);
         panel->setCall(call); // read again by the next poll
         QCOMPARE(arrived.size(), 1);
-        QCOMPARE(arrived.at(0).at(0).toString(), QString("Nova chamada, Cliente Ficticio, 11955550101"));
+        QCOMPARE(arrived.at(0).at(0).toString(), QString("Nova chamada: Cliente Ficticio, 11955550101"));
         QCOMPARE(panel->rowsModel()->rowCount(), 2);
         QCOMPARE(panel->detailsLabel(), QString()); // nothing more than the panel shows
 

@@ -49,6 +49,18 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(window->contentItem(), "Cliente Ficticio"); }));
         QVERIFY(pageShowsText(window->contentItem(), "EM CHAMADA"));
         QVERIFY(pageShowsText(window->contentItem(), "Ver dados do cliente (1)"));
+        // Told to a screen reader through the window's alert item, once, with what the panel shows.
+        QQuickItem *alert = findNamed(window, "announcement");
+        QVERIFY(alert);
+        QVERIFY(alert->isVisible());
+        const QString said = QStringLiteral("Nova chamada: Cliente Ficticio, 11955550123");
+        QCOMPARE(alert->property("spoken").toString(), said);
+        QAccessibleInterface *alertInterface = QAccessible::queryAccessibleInterface(alert);
+        QVERIFY(alertInterface);
+        QCOMPARE(alertInterface->role(), QAccessible::AlertMessage);
+        QCOMPARE(alertInterface->text(QAccessible::Name), said);
+        QTest::qWait(300); // several polls read the same call
+        QCOMPARE(app.notices()->announcer()->history().count(u'!' + said), 1);
         QVERIFY(waitUntil([&] { return findNamed(window, "formField_1") != nullptr; }));
         saveShot(window, "console_call");
         QCOMPARE(findNamed(window, "formField_2")->property("currentText").toString(), QString("Recusa"));

@@ -275,6 +275,30 @@ private slots:
         QVERIFY(c.home->form()->shown());
     }
 
+    // What a screen reader is told without the agent asking: each new call once and at once, with
+    // what the panel shows; the status when it changes otherwise; being logged out, at once.
+    void announcesCallsStatusAndLogOut()
+    {
+        HomeConsole c(QStringLiteral("127.0.0.1"));
+        const QStringList &told = c.notices.announcer()->history();
+        c.open();
+        c.home->following()->onEccpStatus(EccpAgentStatus{"online", std::nullopt});
+        QCOMPARE(told, QStringList()); // available from the start: nothing changed
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(call(80)));
+        QVERIFY(waitUntil([&] { return c.home->hasCall(); }));
+        QVERIFY(waitUntil([&] { return c.reads() >= 4; })); // the same call read again
+        QCOMPARE(told, QStringList{"!Nova chamada: Cliente Ficticio, 11955550101"});
+        c.backend.on("GET", "/norvi-api/cclive/1001/currentcall", ScriptedAnswer::json(noCall()));
+        QVERIFY(waitUntil([&] { return !c.home->hasCall(); }));
+        QCOMPARE(told.value(1), QString("DISPONIVEL"));
+        c.home->following()->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
+        c.home->following()->onEccpStatus(EccpAgentStatus{"paused", std::nullopt});
+        QCOMPARE(told.mid(2), QStringList{"EM PAUSA"});
+        c.home->following()->onEccpStatus(EccpAgentStatus{"offline", std::nullopt});
+        c.home->following()->onEccpStatus(EccpAgentStatus{"offline", std::nullopt});
+        QCOMPARE(told.last(), QString("!Voce foi desconectado do callcenter."));
+    }
+
     // A read answered late (a slow backend) never puts back a call that a newer read cleared, and
     // a poll that finds a read running does not send another.
     void olderCallReadNeverWins()

@@ -47,7 +47,7 @@ QCoro::Task<> ActionRunner::guarded(Action action, QString failurePrefix, Report
     setBusy(false);
     if (failure.isEmpty()) co_return;
     if (report == Report::Notice)
-        toast(failure);
+        toastFailure(failure);
     else
         setError(failure);
 }

@@ -6,7 +6,7 @@ Notices::Notices(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &Notices::hide);
 }
 
-void Notices::toast(const QString &text, int durationMs)
+void Notices::toast(const QString &text, int durationMs, Announcer::Politeness politeness)
 {
     m_text = text;
     m_visible = true;
@@ -14,6 +14,7 @@ void Notices::toast(const QString &text, int durationMs)
     m_timer.start(durationMs);
     emit changed();
     emit shown(text, durationMs);
+    m_announcer.announce(text, politeness);
 }
 
 void Notices::hide()

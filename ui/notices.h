@@ -1,5 +1,8 @@
-// Window-wide transient notices at the bottom of the window; they outlive a screen change.
+// Window-wide transient notices at the bottom of the window; they outlive a screen change. Each
+// one is also told to a screen reader, through the window's announcer.
 #pragma once
+
+#include "announcer.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -12,19 +15,24 @@ class Notices : public QObject
     QML_UNCREATABLE("owned by the application")
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
+    Q_PROPERTY(Announcer *announcer READ announcer CONSTANT)
 
 public:
     static constexpr int kDefaultMs = 4000;
 
     explicit Notices(QObject *parent = nullptr);
 
-    Q_INVOKABLE void toast(const QString &text, int durationMs = kDefaultMs);
+    // A failure is told assertively, anything else politely.
+    Q_INVOKABLE void toast(const QString &text, int durationMs = kDefaultMs,
+                           Announcer::Politeness politeness = Announcer::Politeness::Polite);
     Q_INVOKABLE void hide();
 
     QString text() const { return m_text; }
     bool isVisible() const { return m_visible; }
     // Every notice shown so far, oldest first (tests and the accessibility announcer read it).
     const QStringList &history() const { return m_history; }
+    // What is told to a screen reader besides the notices (a new call, the status).
+    Announcer *announcer() { return &m_announcer; }
 
 signals:
     void changed();
@@ -35,4 +43,5 @@ private:
     bool m_visible = false;
     QStringList m_history;
     QTimer m_timer;
+    Announcer m_announcer;
 };

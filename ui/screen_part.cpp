@@ -42,8 +42,8 @@ void ScreenPart::copyLabelled(const QString &label, const QString &text) const
     if (Screen *screen = owningScreen(this)) screen->copyLabelled(label, text);
 }
 
-void ScreenPart::toast(const QString &text, int ms) const
+void ScreenPart::toast(const QString &text, int ms, Announcer::Politeness politeness) const
 {
     Screen *screen = owningScreen(this);
-    if (screen && screen->isShown()) screen->notices().toast(text, ms);
+    if (screen && screen->isShown()) screen->notices().toast(text, ms, politeness);
 }

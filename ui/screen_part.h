@@ -46,7 +46,13 @@ public:
     // on its own). Every operation a timer or a signal of the part starts goes through here.
     void run(QCoro::Task<> operation) const;
     // Shows `text` as the window's notice for `ms`, while the screen is on show.
-    void toast(const QString &text, int ms = Notices::kDefaultMs) const;
+    void toast(const QString &text, int ms = Notices::kDefaultMs,
+               Announcer::Politeness politeness = Announcer::Politeness::Polite) const;
+    // A failure as the window's notice, told at once to a screen reader.
+    void toastFailure(const QString &text) const
+    {
+        toast(text, Notices::kDefaultMs, Announcer::Politeness::Assertive);
+    }
     // Puts `text` on the clipboard and says "<label> copiado" (while the screen is on show).
     void copyLabelled(const QString &label, const QString &text) const;
 };

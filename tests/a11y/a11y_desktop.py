@@ -11,11 +11,47 @@ import time
 import urllib.request
 
 import pyatspi
+from gi.repository import GLib
+
+
+class Alerts:
+    """What a screen reader would speak unasked: alert objects of `pid` that become showing, with
+    their names and when they arrived (read while waiting; see wait_for)."""
+    listening = None
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.heard = []  # (monotonic time, name)
+        pyatspi.Registry.registerEventListener(self._on_event, "object:state-changed:showing")
+        Alerts.listening = self
+
+    def _on_event(self, event):
+        try:
+            if event.detail1 != 1 or event.source.getRole() != pyatspi.ROLE_ALERT:
+                return
+            if event.source.getApplication().get_process_id() != self.pid:
+                return
+            self.heard.append((time.monotonic(), event.source.name or ""))
+        except Exception:  # the source went away before it was read
+            pass
+
+    @staticmethod
+    def pump():
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def named(self, text):
+        """The times at which an alert holding `text` was heard."""
+        self.pump()
+        return [at for at, name in self.heard if text in name]
 
 
 def wait_for(condition, seconds=20.0, step=0.2):
     deadline = time.monotonic() + seconds
     while True:
+        if Alerts.listening:
+            Alerts.pump()
         try:
             value = condition()
         except Exception:  # a node can vanish while it is read

@@ -162,6 +162,7 @@ def main():
             return 1
         check(wait_for(lambda: find_text(app, "DISPONIVEL"), 20) is not None, "agent available")
         check(all_named(app), "every control of the console has a name: %s" % unnamed_controls(app))
+        alerts = a11y_desktop.Alerts(desktop.console.pid)
 
         # Every page the console opens.
         for opener in ("Agendar", "Nova chamada"):
@@ -174,6 +175,12 @@ def main():
         name = '<img src="%s/norvi-api/img/pop.png"><b>Cliente Marcado</b>' % BASE
         control("POST", "/ring", {"agent": "9001", "contact_name": name})
         check(wait_for(lambda: find_text(app, name), 20) is not None, "markup in the customer's name shown as text")
+        shown_at = time.monotonic()
+        # Told to a screen reader as an alert with the caller's name, within a second, and once.
+        said = wait_for(lambda: alerts.named("Nova chamada: " + name), 3) or []
+        check(len(said) == 1 and said[0] - shown_at < 1.0,
+              "the new call told as an alert with the caller's name within 1 s: %s"
+              % [(round(at - shown_at, 2), text) for at, text in alerts.heard])
         hang_up = wait_for(lambda: find(app, "Desligar, atalho F8", {pyatspi.ROLE_PUSH_BUTTON}) or
                            find_text(app, "Desligar"), 10)
         check(hang_up is not None, "hang-up button shown during the call")
@@ -193,6 +200,8 @@ def main():
         check(wait_for(lambda: find(app, "Trocar agente"), 1.5) is None, "\"Menu\" opens nothing while the hang-up runs")
         check(wait_for(lambda: find_text(app, "Nao consegui desligar: PBX ocupado"), 10) is not None,
               "refused hang-up told")
+        check(wait_for(lambda: alerts.named("Nao consegui desligar: PBX ocupado"), 3) is not None,
+              "the refused hang-up told as an alert")
         time.sleep(3)  # two status periods of the engine
         check(find_text(app, name) is not None, "the call's data still shown after the refused hang-up")
         press(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}))
@@ -212,6 +221,8 @@ def main():
         connect = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
                                          and n.name.startswith("Entrar no ramal")), None), 20)
         check(connect is not None, "connect screen shown after being logged out elsewhere")
+        check(wait_for(lambda: alerts.named("Voce foi desconectado do callcenter."), 3) is not None,
+              "being logged out elsewhere told as an alert")
         desktop.key("Escape")
         time.sleep(1.5)
         check(find(app, "Menu", {pyatspi.ROLE_PUSH_BUTTON}) is None, "no console left under the connect screen")
