@@ -1,6 +1,7 @@
 // Process entry: single instance, settings, window, tray, then the splash screen.
 #include "app_config.h"
 #include "app_info.h"
+#include "heap_release.h"
 #include "keychain_store.h"
 #include "media_playback.h"
 #include "norvi_app.h"
@@ -38,6 +39,7 @@ QCoro::Task<> startUp(std::unique_ptr<SceneGraphSetup> sceneGraph)
 
 int main(int argc, char *argv[])
 {
+    limitHeapArenas();
     if (argc == 2 && qstrcmp(argv[1], kProbeRendererArgument) == 0) return printRendererName(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
     QApplication::setApplicationVersion(QString::fromUtf8(AppIdentity::kVersion));

@@ -1,7 +1,9 @@
 // The recording player's memory: 50 cycles of opening a real recording (libmpv, null audio
 // output, served by the simulator), playing it a moment and closing the sheet. Reports what the
 // player adds while playing and what stays after close, as resident memory and as heap in use.
+//   build/bench/bench_audio_player   (NORVI_BENCH_ARENAS=1: glibc's heap arena per thread, as before)
 #include "audio_player_sheet.h"
+#include "heap_release.h"
 #include "media_playback.h"
 #include "norvi_api.h"
 #include "sim_process.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -98,6 +101,8 @@ BENCHMARK(BM_PlayerOpenCloseCycles)->Iterations(50)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
+    // As the console starts; NORVI_BENCH_ARENAS=any keeps glibc's arena per thread, for comparing.
+    if (!std::getenv("NORVI_BENCH_ARENAS")) limitHeapArenas();
     QCoreApplication app(argc, argv);
     initialiseMediaPlayback();
     MpvPlayer::audioOutput() = QStringLiteral("null");

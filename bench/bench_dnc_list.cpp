@@ -12,9 +12,13 @@
 #include "test_app.h"
 #include "test_support.h"
 
+#include "rest_decode.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
@@ -67,8 +71,13 @@ int main(int argc, char *argv[])
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     prepareQuickTests();
 
+    // The test server compresses "application/json" with brotli at its slowest setting for a client
+    // that accepts it (Qt does): seconds for 2 MB on the server's side. Its answers here carry a
+    // charset, which it leaves as they are, so the figures are the console's; the compressed path
+    // is measured once, apart.
+    const QByteArray list = listOf(entries);
     FakeBackend backend;
-    backend.on("GET", "/norvi-api/dnc", ScriptedAnswer::raw(200, listOf(entries)));
+    backend.on("GET", "/norvi-api/dnc", ScriptedAnswer::raw(200, list));
     TestConfig t = TestConfig::configured(backend.baseUrl());
     ScaledClock still(ScaledClock::still); // the splash stays under the list
     NorviApp app(std::move(t.config), std::nullopt);
@@ -79,6 +88,34 @@ int main(int argc, char *argv[])
         return 1;
     }
     NorviApi api(app.config());
+
+    QElapsedTimer compressed;
+    compressed.start();
+    awaitTask(api.getDnc());
+    std::printf("the list compressed by the test server (brotli), fetched and decoded, ms: %.1f\n",
+                compressed.nsecsElapsed() / 1e6);
+    backend.on("GET", "/norvi-api/dnc", ScriptedAnswer::raw(200, list, "application/json; charset=utf-8"));
+
+    // Where the fetch's time goes: the bytes alone through Qt, then the text and JSON, then the records.
+    {
+        QNetworkAccessManager raw;
+        QElapsedTimer phase;
+        phase.start();
+        QNetworkReply *reply = raw.get(QNetworkRequest(QUrl(backend.baseUrl() + "/norvi-api/dnc")));
+        waitUntil([&] { return reply->isFinished(); }, 20000);
+        const HttpAnswer answer{200, "application/json; charset=utf-8", reply->readAll()};
+        reply->deleteLater();
+        const double transfer = phase.nsecsElapsed() / 1e6;
+        phase.restart();
+        const Json decoded = restDecode(answer);
+        const double decode = phase.nsecsElapsed() / 1e6;
+        phase.restart();
+        QList<DncEntry> entries;
+        for (const Json &item : restListPayload(decoded))
+            entries.append(DncEntry::fromJson(item));
+        std::printf("one fetch in phases, ms: bytes through Qt %.1f, text and JSON %.1f, records %.1f (%d)\n",
+                    transfer, decode, phase.nsecsElapsed() / 1e6, int(entries.size()));
+    }
 
     QList<double> fetch, firstFrame, drawn, filter, scroll;
     QList<long> added;

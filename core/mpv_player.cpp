@@ -1,6 +1,7 @@
 #include "mpv_player.h"
 
 #include "api_key_text.h"
+#include "heap_release.h"
 
 #include "mpv_library.h"
 #include <QCoroSignal>
@@ -138,6 +139,7 @@ void MpvPlayer::dispose()
     // Reads waiting on the network end first, or the library could not stop its threads.
     m_feed.cancelAll();
     m_lib->terminateDestroy(mpv);
+    releaseFreedHeap(); // what its threads freed
     m_openTimer.stop();
     if (m_opening) settleOpen(QStringLiteral("o reprodutor foi fechado"));
 }
