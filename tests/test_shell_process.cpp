@@ -4,6 +4,7 @@
 #include "atspi_tree.h"
 #include "desktop_session.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -42,9 +43,12 @@ private slots:
         first.start(m_binary);
         QVERIFY(first.waitForStarted());
         QByteArray output;
-        // Wait until it listens.
+        // Wait until it listens: a sanitized console on a busy machine can take well over ten seconds
+        // to get there (a fresh home's font cache among them).
         bool listening = false;
-        for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!listening && waiting.elapsed() < 45000 && first.state() == QProcess::Running) {
             QTcpSocket probe;
             probe.connectToHost("127.0.0.1", 47615);
             listening = probe.waitForConnected(200);
