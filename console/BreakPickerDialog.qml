@@ -63,7 +63,7 @@ ModalDialog {
             opacity: 0.6
         }
 
-        ListView {
+        KeyedListView {
             id: list
             objectName: "breakList"
             Layout.fillWidth: true

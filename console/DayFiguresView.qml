@@ -36,8 +36,9 @@ Rectangle {
             Icon { anchors.verticalCenter: parent.verticalCenter; glyph: cell.glyph; size: 18; color: cell.tint }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                PlainLabel { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint }
-                PlainLabel { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54) }
+                // Read once, as the cell's "label: value".
+                PlainLabel { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint; Accessible.ignored: true }
+                PlainLabel { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54); Accessible.ignored: true }
             }
         }
     }

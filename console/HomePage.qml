@@ -114,6 +114,11 @@ Page {
             PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: actionButton.text; font: actionButton.font; color: actionButton.tint; opacity: actionButton.enabled ? 1 : 0.5 }
             }
         }
+        FocusRing {
+            target: actionButton.background
+            shown: actionButton.visualFocus
+            targetRadius: 2
+        }
         ToolTip.visible: hovered && keys !== ""
         ToolTip.text: keys !== "" ? text + " (" + keys + ")" : text
         ToolTip.delay: 500

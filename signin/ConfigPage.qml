@@ -44,6 +44,7 @@ Page {
             }
 
             LabeledField {
+                id: url
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 label: "URL do sistema"
@@ -119,6 +120,11 @@ Page {
                             glyph: "\ue5ca"
                             size: 22
                             color: "white"
+                        }
+                        FocusRing {
+                            target: swatch
+                            shown: swatch.visualFocus
+                            targetRadius: swatch.width / 2
                         }
                         onClicked: page.screen.pickColor(modelData.name, modelData.color)
                         ToolTip.visible: hovered
@@ -234,4 +240,7 @@ Page {
             onClicked: page.screen.validateAndSave()
         }
     }
+
+    // The keyboard starts in the first field, as on the login page.
+    Component.onCompleted: url.field.forceActiveFocus()
 }

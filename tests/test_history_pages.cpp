@@ -11,6 +11,7 @@
 #include "test_app.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -98,6 +99,20 @@ private slots:
         clickItem(window, findShownText(root, "1199"));
         QVERIFY(waitUntil([&] { return pageShowsText(root, "Campos · 1199"); }));
         QVERIFY(pageShowsText(root, "Ana <b>Lima</b>"));
+        // Each field is one line a screen reader reads as "key: value", its copy button named.
+        for (const auto &[key, value] :
+             {std::pair{"Nome", "Ana <b>Lima</b>"}, std::pair{"Cidade", "Campo"}}) {
+            const QString spoken = QString::fromUtf8(key) + QStringLiteral(": ") + QString::fromUtf8(value);
+            QQuickItem *line = findVisual(root, [&](QQuickItem *item) {
+                QAccessibleInterface *iface =
+                    item->isVisible() ? QAccessible::queryAccessibleInterface(item) : nullptr;
+                return iface && iface->role() == QAccessible::ListItem &&
+                       iface->text(QAccessible::Name) == spoken;
+            });
+            QVERIFY2(line, qPrintable(spoken));
+            QVERIFY2(findAccessible(line, QStringLiteral("Copiar ") + QString::fromUtf8(key)), key);
+        }
+        QCOMPARE(unnamedControls(root), QStringList());
         clickItem(window, findAccessible(root, "Copiar tudo"));
         QVERIFY(waitUntil([&] { return console.app.notices()->text() == QStringLiteral("Tudo copiado"); }));
         // Dragged down by its handle, the sheet shrinks to its least height and then closes.

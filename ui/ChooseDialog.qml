@@ -8,7 +8,7 @@ ModalDialog {
     id: dialog
     title: request ? request.params.title : ""
 
-    ListView {
+    KeyedListView {
         width: parent.width
         implicitHeight: Math.min(contentHeight, 360)
         clip: true

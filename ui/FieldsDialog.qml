@@ -48,6 +48,9 @@ BottomSheet {
                 required property var modelData
                 width: ListView.view.width
                 spacing: 8
+                // A screen reader reads the line as one item, "key: value"; its copy button follows.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: line.modelData.key + ": " + line.modelData.value
                 PlainLabel {
                     Layout.preferredWidth: 110
                     Layout.leftMargin: 16
@@ -56,6 +59,7 @@ BottomSheet {
                     text: line.modelData.key
                     color: Theme.onSurfaceVariant
                     wrapMode: Text.Wrap
+                    Accessible.ignored: true
                 }
                 TextEdit {
                     Layout.fillWidth: true
@@ -69,7 +73,7 @@ BottomSheet {
                     wrapMode: TextEdit.Wrap
                     color: Theme.onSurface
                     font.pixelSize: 14
-                    Accessible.name: line.modelData.key + ": " + text
+                    Accessible.ignored: true
                 }
                 IconButton {
                     Layout.alignment: Qt.AlignTop

@@ -16,6 +16,12 @@ ToolButton {
         color: button.color
         opacity: button.enabled ? 1 : 0.45
     }
+    FocusRing {
+        target: button
+        shown: button.visualFocus
+        outset: -2
+        targetRadius: Math.min(button.width, button.height) / 2
+    }
     ToolTip.visible: hovered && name !== ""
     ToolTip.text: name
     ToolTip.delay: 600

@@ -26,6 +26,22 @@ BottomSheet {
         Accessible.name: text
         Accessible.onPressAction: clicked()
         onClicked: sheet.request.resolve(modelData.action)
+        // Enter picks the tile like Space; Left and Right walk the tiles like Shift+Tab and Tab.
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Keys.onLeftPressed: walk(false)
+        Keys.onRightPressed: walk(true)
+        function walk(forward: bool) {
+            const next = nextItemInFocusChain(forward)
+            if (next)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        }
+        FocusRing {
+            target: tile.background
+            shown: tile.visualFocus
+            outset: 0
+            targetRadius: 12
+        }
         background: Rectangle {
             radius: 12
             color: tile.hovered || tile.visualFocus ? Qt.rgba(0, 0, 0, 0.05) : "transparent"

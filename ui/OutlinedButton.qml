@@ -27,6 +27,11 @@ Button {
         border.width: 1
         border.color: button.enabled ? button.accent : Qt.rgba(0, 0, 0, 0.16)
     }
+    FocusRing {
+        target: button.background
+        shown: button.visualFocus
+        targetRadius: button.background.height / 2
+    }
     contentItem: Row {
         spacing: 6
         opacity: button.enabled ? 1 : 0.6

@@ -19,6 +19,11 @@ ComboBox {
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
     }
+    FocusRing {
+        target: box.background
+        shown: box.visualFocus
+        targetRadius: 2
+    }
     delegate: ItemDelegate {
         id: option
         required property int index

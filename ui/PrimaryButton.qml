@@ -62,6 +62,11 @@ Button {
             visible: running
         }
     }
+    FocusRing {
+        target: button.background
+        shown: button.visualFocus
+        targetRadius: 2
+    }
     Accessible.name: text
     Accessible.description: busy ? "Aguarde" : ""
     Accessible.onPressAction: clicked()

@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Norvi.Ui
 
 // A list line with a title, a second line and a remove button at the right. The button only
 // asks: the screen confirms with the agent (its confirm dialog) before it removes anything.
-Item {
+// The list walks its rows with the arrows; Delete on the row asks the same as the button.
+Control {
     id: row
     property string glyph: "\ue892"
     property string title
@@ -15,6 +17,8 @@ Item {
     implicitHeight: Math.max(content.implicitHeight + 20, 56)
     Accessible.role: Accessible.ListItem
     Accessible.name: subtitle !== "" ? title + ": " + subtitle : title
+    focusPolicy: Qt.NoFocus
+    Keys.onDeletePressed: if (row.removable) row.removeRequested()
 
     RowLayout {
         id: content

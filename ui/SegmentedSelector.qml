@@ -81,6 +81,12 @@ Item {
                         }
                     }
                 }
+                FocusRing {
+                    target: part
+                    shown: part.visualFocus
+                    outset: -3
+                    targetRadius: part.first || part.last ? part.height / 2 : 0
+                }
                 onClicked: root.picked(index)
 
                 Accessible.role: Accessible.RadioButton

@@ -26,6 +26,12 @@ ToolButton {
             color: button.color
         }
     }
+    FocusRing {
+        target: button
+        shown: button.visualFocus
+        outset: -2
+        targetRadius: 6
+    }
     Accessible.name: text
     Accessible.onPressAction: clicked()
 }

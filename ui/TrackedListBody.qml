@@ -44,7 +44,7 @@ Item {
         Accessible.name: text
     }
 
-    ListView {
+    KeyedListView {
         id: listView
         objectName: body.viewName
         anchors.fill: parent

@@ -90,6 +90,28 @@ QColor Theme::tone(int lightness, double chroma) const
     return QColor::fromHslF(h < 0 ? 0 : h, saturation, float(lightness) / 100.0f);
 }
 
+QColor Theme::focusRing() const
+{
+    // Relative luminance 0.21 lies about 4:1 from white and over 3:1 from the dark themes' page;
+    // for a fixed hue and saturation the luminance grows with the lightness, so halve towards it.
+    float h = 0, s = 0, l = 0;
+    m_shown.getHslF(&h, &s, &l);
+    const auto linear = [](float c) {
+        return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    const auto luminance = [&](const QColor &c) {
+        return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF());
+    };
+    float low = 0, high = 1;
+    QColor colour;
+    for (int i = 0; i < 20; ++i) {
+        const float mid = (low + high) / 2;
+        colour = QColor::fromHslF(h < 0 ? 0 : h, s, mid);
+        (luminance(colour) < 0.21f ? low : high) = mid;
+    }
+    return colour;
+}
+
 QList<QColor> Theme::statTints() const
 {
     return {QColor(0xFF1E6FD9), QColor(0xFF2E7D32), QColor(0xFF00897B),

@@ -33,6 +33,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor onSurface READ onSurface NOTIFY paletteChanged)
     Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY paletteChanged)
     Q_PROPERTY(QColor outline READ outline NOTIFY paletteChanged)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY paletteChanged)
+    Q_PROPERTY(QColor focusHalo READ focusHalo CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
@@ -68,6 +70,11 @@ public:
     QColor onSurface() const { return tone(10, 0.10); }
     QColor onSurfaceVariant() const { return tone(30, 0.12); }
     QColor outline() const { return tone(50, 0.10); }
+    // The ring around the control with the keyboard's focus: the seed's hue, as dark as it must be
+    // to stand out 3:1 on a white page and as light as it must be to stand out on a dark one.
+    QColor focusRing() const;
+    // A thin light line inside the ring, so it still shows on a fill of the ring's own colour.
+    QColor focusHalo() const { return Qt::white; }
     QColor error() const { return QColor(0xFFB3261E); }
     QColor success() const { return QColor(0xFF1B873F); }
     QColor warning() const { return QColor(0xFFB45309); }
