@@ -10,6 +10,7 @@ BottomSheet {
     id: sheet
     readonly property AudioPlayerSheet player: request ? request.params.sheet : null
     name: player ? player.title : ""
+    firstFocus: playButton
 
     ColumnLayout {
         width: parent.width
@@ -115,6 +116,8 @@ BottomSheet {
                         color: Theme.onPrimary
                     }
                     background: Rectangle { radius: 30; color: Theme.primary }
+                    // Shown once the recording is open, after the sheet: the keyboard comes here.
+                    onVisibleChanged: if (visible) forceActiveFocus(Qt.TabFocusReason)
                     Accessible.name: playing ? "Pausar" : "Tocar"
                     Accessible.onPressAction: clicked()
                     onClicked: sheet.player.toggle()

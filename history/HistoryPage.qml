@@ -182,4 +182,6 @@ Page {
             }
         }
     }
+
+    Component.onCompleted: filter.forceActiveFocus()
 }

@@ -138,6 +138,7 @@ Page {
             }
 
             PrimaryButton {
+                id: connectButton
                 Layout.fillWidth: true
                 glyph: "\uea77"
                 busyKeepsLabel: true
@@ -159,4 +160,7 @@ Page {
             Item { implicitHeight: 16 }
         }
     }
+
+    // The keyboard starts on the main action, ringed: Enter connects.
+    Component.onCompleted: connectButton.forceActiveFocus(Qt.TabFocusReason)
 }

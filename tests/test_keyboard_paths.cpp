@@ -181,7 +181,7 @@ private slots:
                                                       "Validar e continuar"};
         QTest::newRow("login") << Shown::Login << QStringList{"Usuario", "Senha", "Entrar", "Configuracao"};
         QTest::newRow("connect") << Shown::Connect
-                                 << QStringList{"Trocar agente", "Ramal", "Externo", "Entrar no ramal 2001"};
+                                 << QStringList{"Entrar no ramal 2001", "Trocar agente", "Ramal", "Externo"};
         QTest::newRow("console without a call")
             << Shown::ConsoleIdle << QStringList{"Script ao lado", "Agendar",           "Nova chamada",
                                                  "Menu",           "Pausar, atalho F6", "Encerrar"};

@@ -19,6 +19,9 @@ Popup {
     default property alias content: body.data
     readonly property real windowHeight: parent ? parent.height : 700
     property real dragHeight: -1
+    // Where the keyboard goes as the sheet opens; by default the body's first control. Left on
+    // the control behind, a screen reader would say nothing of the sheet.
+    property Item firstFocus: null
 
     parent: Overlay.overlay
     x: 0
@@ -37,6 +40,15 @@ Popup {
     topPadding: 6
     bottomPadding: 12
     onClosed: if (request) request.dismiss()
+    onOpened: {
+        let first = firstFocus ?? body.nextItemInFocusChain(true)
+        for (let inside = first; inside; inside = inside.parent) {
+            if (inside === body) {
+                first.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.windowHeight; duration: 200; easing.type: Easing.OutCubic }

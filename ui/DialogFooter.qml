@@ -18,6 +18,11 @@ Item {
     property string cancelName: ""
     property string okName: ""
 
+    // The keyboard on the main answer (the way out when there is none), ringed.
+    function focusAnswer() {
+        (okButton.visible && okButton.enabled ? okButton : cancelButton).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 16
 
@@ -29,6 +34,7 @@ Item {
         spacing: 8
 
         Button {
+            id: cancelButton
             objectName: foot.cancelName
             text: foot.cancelText
             flat: true
@@ -38,6 +44,7 @@ Item {
             onClicked: foot.dialog.reject()
         }
         Button {
+            id: okButton
             objectName: foot.okName
             visible: foot.okText !== ""
             text: foot.okText
