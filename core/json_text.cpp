@@ -84,10 +84,52 @@ int jsonNestingDepth(const QByteArray &bytes, int limit)
     return deepest;
 }
 
-Json parseJsonBytes(const QByteArray &bytes)
+namespace {
+
+// The library's own document builder, refusing a level past kMaxJsonDepth as it is opened.
+class DepthBoundDocument : public nlohmann::detail::json_sax_dom_parser<Json>
 {
-    if (jsonNestingDepth(bytes) > kMaxJsonDepth) return Json(Json::value_t::discarded);
-    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit DepthBoundDocument(Json &result) : Base(result, false) {}
+
+    bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
+    bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+    bool tooDeep = false;
+
+private:
+    bool enter()
+    {
+        if (++m_depth <= kMaxJsonDepth) return true;
+        tooDeep = true;
+        return false;
+    }
+
+    int m_depth = 0;
+};
+
+} // namespace
+
+Json parseJsonBytes(const QByteArray &bytes, bool *tooDeep)
+{
+    Json result;
+    DepthBoundDocument document(result);
+    const bool parsed = Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &document);
+    if (tooDeep) *tooDeep = document.tooDeep;
+    // What was built before a failure is dropped here, level by level, within the bound.
+    if (!parsed) return Json(Json::value_t::discarded);
+    return result;
 }
 
 Json parseJsonText(const QString &text)

@@ -36,9 +36,10 @@ constexpr int kMaxJsonDepth = 64;
 int jsonNestingDepth(const QByteArray &bytes, int limit = kMaxJsonDepth);
 
 // Parses UTF-8 JSON text without throwing; a discarded value when it is not JSON or nests deeper
-// than kMaxJsonDepth.
+// than kMaxJsonDepth (then `tooDeep` is set when given). One pass: the depth is counted as the
+// parser opens each level, and the document is built straight from the bytes.
 Json parseJsonText(const QString &text);
-Json parseJsonBytes(const QByteArray &bytes);
+Json parseJsonBytes(const QByteArray &bytes, bool *tooDeep = nullptr);
 
 // Compact JSON text, UTF-8.
 QByteArray jsonBytes(const Json &value);

@@ -124,7 +124,7 @@ Json NorviApi::objectPayload(const Json &decoded)
     return restObjectPayload(decoded);
 }
 
-Json NorviApi::listPayload(const Json &decoded, const char *member)
+Json NorviApi::listPayload(Json &&decoded, const char *member)
 {
-    return restListPayload(decoded, member);
+    return restListPayload(std::move(decoded), member);
 }

@@ -78,7 +78,7 @@ public:
 
     // Unwrapping of object and list answers.
     static Json objectPayload(const Json &decoded);
-    static Json listPayload(const Json &decoded, const char *member = nullptr);
+    static Json listPayload(Json &&decoded, const char *member = nullptr);
 
     // ---- Sign-in operations (norvi_api_signin.cpp) ----
     // GET /health without the frame headers: true for status 200 only; the body is not read.

@@ -13,9 +13,8 @@ QString encoded(const QString &value)
 
 QCoro::Task<QList<DncEntry>> NorviApi::getDnc()
 {
-    const Json answer = co_await get(QStringLiteral("/dnc"));
+    const Json list = listPayload(co_await get(QStringLiteral("/dnc")));
     QList<DncEntry> entries;
-    const Json list = listPayload(answer);
     entries.reserve(qsizetype(list.size()));
     for (const Json &item : list)
         entries.append(DncEntry::fromJson(item));

@@ -43,9 +43,10 @@ QCoro::Task<> NorviApi::addCampaignContact(qint64 campaignId, QString name, QStr
 QCoro::Task<QList<CallInfoItem>> NorviApi::getCallInfo(qint64 callId)
 {
     const QString path = QStringLiteral("/ccinfo?call_id=") + QString::number(callId);
-    const Json answer = co_await get(path);
+    const Json list = listPayload(co_await get(path));
     QList<CallInfoItem> items;
-    for (const Json &item : listPayload(answer))
+    items.reserve(qsizetype(list.size()));
+    for (const Json &item : list)
         items.append(CallInfoItem::fromJson(item));
     co_return items;
 }

@@ -4,11 +4,13 @@
 
 QCoro::Task<QList<Json>> NorviApi::getMyCampaignsFull(QString agent)
 {
-    const Json answer = co_await get(QStringLiteral("/mycampaigns?agent=") +
-                                     QString::fromLatin1(QUrl::toPercentEncoding(agent)));
+    Json list = listPayload(co_await get(QStringLiteral("/mycampaigns?agent=") +
+                                         QString::fromLatin1(QUrl::toPercentEncoding(agent))),
+                            "campaigns");
     QList<Json> campaigns;
-    for (const Json &campaign : listPayload(answer, "campaigns"))
-        campaigns.append(campaign);
+    campaigns.reserve(qsizetype(list.size()));
+    for (Json &campaign : list)
+        campaigns.append(std::move(campaign));
     co_return campaigns;
 }
 

@@ -19,9 +19,9 @@ Json actionBody(const char *action)
 
 QCoro::Task<QList<BreakType>> NorviApi::getBreaks()
 {
-    const Json answer = co_await get(QStringLiteral("/ccbreaks"));
+    const Json list = listPayload(co_await get(QStringLiteral("/ccbreaks")));
     QList<BreakType> breaks;
-    for (const Json &item : listPayload(answer))
+    for (const Json &item : list)
         breaks.append(BreakType::fromJson(item));
     co_return breaks;
 }

@@ -13,10 +13,11 @@ QCoro::Task<QList<Json>> NorviApi::getAgentHistory(QString agent, QString phone)
 {
     QString path = QStringLiteral("/cchistory?agent=") + queryValue(agent) + QStringLiteral("&limit=100");
     if (!phone.isEmpty()) path += QStringLiteral("&phone=") + queryValue(phone);
-    const Json answer = co_await get(path);
+    Json list = listPayload(co_await get(path), "calls");
     QList<Json> calls;
-    for (const Json &call : listPayload(answer, "calls"))
-        calls.append(call);
+    calls.reserve(qsizetype(list.size()));
+    for (Json &call : list)
+        calls.append(std::move(call));
     co_return calls;
 }
 

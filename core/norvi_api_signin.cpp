@@ -81,8 +81,7 @@ bool NorviApi::isLoggedInStatus(const QString &status)
 
 QCoro::Task<Json> NorviApi::getChannels()
 {
-    const Json answer = co_await get(QStringLiteral("/channels"));
-    co_return listPayload(answer);
+    co_return listPayload(co_await get(QStringLiteral("/channels")));
 }
 
 QCoro::Task<> NorviApi::hangupChannel(QString channelId)

@@ -7,6 +7,7 @@ namespace {
 template <class Record> QList<Record> records(const Json &list)
 {
     QList<Record> decoded;
+    decoded.reserve(qsizetype(list.size()));
     for (const Json &item : list)
         decoded.append(Record::fromJson(item));
     return decoded;
@@ -23,22 +24,19 @@ QString NorviApi::waQ(std::optional<qint64> campaign)
 QCoro::Task<QList<WaInbox>> NorviApi::getWaInboxes(std::optional<qint64> campaign)
 {
     const QString path = QStringLiteral("/whatsapp/inboxes") + waQ(campaign);
-    const Json answer = co_await get(path);
-    co_return records<WaInbox>(listPayload(answer, "inboxes"));
+    co_return records<WaInbox>(listPayload(co_await get(path), "inboxes"));
 }
 
 QCoro::Task<QList<WaCanned>> NorviApi::getWaCanned(std::optional<qint64> campaign)
 {
     const QString path = QStringLiteral("/whatsapp/canned") + waQ(campaign);
-    const Json answer = co_await get(path);
-    co_return records<WaCanned>(listPayload(answer, "canned"));
+    co_return records<WaCanned>(listPayload(co_await get(path), "canned"));
 }
 
 QCoro::Task<QList<IdName>> NorviApi::getWaMacros(std::optional<qint64> campaign)
 {
     const QString path = QStringLiteral("/whatsapp/macros") + waQ(campaign);
-    const Json answer = co_await get(path);
-    co_return records<IdName>(listPayload(answer, "macros"));
+    co_return records<IdName>(listPayload(co_await get(path), "macros"));
 }
 
 QCoro::Task<std::optional<QString>> NorviApi::sendWhatsapp(std::optional<qint64> campaign, qint64 inboxId,

@@ -24,23 +24,27 @@ void throwIfMessage(const Json *message)
     if (!text.trimmed().isEmpty()) throw ApiException(text);
 }
 
-} // namespace
-
-QString restBodyText(const HttpAnswer &answer, bool *ok)
+// The body's encoding by the charset of its Content-Type; none: read as Latin-1.
+std::optional<QStringConverter::Encoding> bodyEncoding(const QByteArray &contentType)
 {
-    const QList<QByteArray> parts = answer.contentType.split(';');
+    const QList<QByteArray> parts = contentType.split(';');
     const QByteArray media = parts.value(0).trimmed().toLower();
     QByteArray charset;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray param = parts[i].trimmed();
         if (param.toLower().startsWith("charset=")) charset = param.mid(8).trimmed().replace('"', "");
     }
+    if (charset.isEmpty() && media == "application/json") return QStringConverter::Utf8;
+    if (!charset.isEmpty()) return QStringConverter::encodingForName(charset.constData());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString restBodyText(const HttpAnswer &answer, bool *ok)
+{
     *ok = true;
-    std::optional<QStringConverter::Encoding> encoding;
-    if (charset.isEmpty() && media == "application/json")
-        encoding = QStringConverter::Utf8;
-    else if (!charset.isEmpty())
-        encoding = QStringConverter::encodingForName(charset.constData());
+    const std::optional<QStringConverter::Encoding> encoding = bodyEncoding(answer.contentType);
     if (!encoding) return QString::fromLatin1(answer.body);
     QStringDecoder decoder(*encoding);
     QString text = decoder(answer.body);
@@ -52,15 +56,22 @@ Json restDecode(const HttpAnswer &answer)
 {
     const QString invalid = QStringLiteral("Resposta invalida do servidor (HTTP ") +
                             QString::number(answer.status) + QStringLiteral(")");
-    bool decoded = false;
-    const QString text = restBodyText(answer, &decoded);
-    if (!decoded) throw ApiException(invalid);
-    const QByteArray utf8 = text.toUtf8();
-    if (jsonNestingDepth(utf8) > kMaxJsonDepth)
+    // UTF-8 (nearly every answer) is parsed from the bytes as they came: the parser refuses
+    // malformed UTF-8 itself. Other charsets are turned into UTF-8 first.
+    const bool utf8 = bodyEncoding(answer.contentType) == QStringConverter::Utf8;
+    QByteArray converted;
+    if (!utf8) {
+        bool decoded = false;
+        const QString text = restBodyText(answer, &decoded);
+        if (!decoded) throw ApiException(invalid);
+        converted = text.toUtf8();
+    }
+    bool tooDeep = false;
+    const Json value = parseJsonBytes(utf8 ? answer.body : converted, &tooDeep);
+    if (tooDeep)
         throw DecodeError(QStringLiteral("resposta do servidor aninhada em mais de %1 niveis")
                               .arg(kMaxJsonDepth)
                               .toStdString());
-    const Json value = parseJsonBytes(utf8);
     if (!value.is_object()) throw ApiException(invalid);
 
     const Json *ok = jsonMember(value, "ok");
@@ -81,7 +92,7 @@ Json restObjectPayload(const Json &decoded)
     return payload;
 }
 
-Json restListPayload(const Json &decoded, const char *member)
+Json restListPayload(Json &&decoded, const char *member)
 {
     const Json *list = jsonPresent(decoded, "data");
     if (list && member) list = list->is_object() ? jsonPresent(*list, member) : nullptr;
@@ -89,5 +100,6 @@ Json restListPayload(const Json &decoded, const char *member)
     if (!list->is_array()) throw DecodeError("resposta do servidor em formato inesperado");
     for (const Json &element : *list)
         if (!element.is_object()) throw DecodeError("resposta do servidor em formato inesperado");
-    return *list;
+    // `decoded` is the caller's to give away: its list is moved out, not copied.
+    return std::move(const_cast<Json &>(*list));
 }

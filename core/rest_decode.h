@@ -15,5 +15,5 @@ Json restDecode(const HttpAnswer &answer);
 // The payload object (its "data" when present); DecodeError when it is not an object.
 Json restObjectPayload(const Json &decoded);
 // The payload list ("data", or its `member`), empty when absent; DecodeError when it is not a list
-// of objects.
-Json restListPayload(const Json &decoded, const char *member = nullptr);
+// of objects. Taken out of `decoded`, not copied: a long list is many small allocations.
+Json restListPayload(Json &&decoded, const char *member = nullptr);

@@ -1,7 +1,7 @@
 // One backend answer through the frame's reading of it: two bytes of status, a Content-Type line,
 // then the body. The body's text, the envelope's verdict and the payload unwrapping either give a
 // value or fail with the project's own failures (ApiException, DecodeError); the same answer read
-// twice gives the same result.
+// twice gives the same result. The body's one-pass parse agrees with a depth scan and a plain parse.
 #include "api_exception.h"
 #include "models.h"
 #include "rest_decode.h"
@@ -44,13 +44,29 @@ void unwrap(const Json &decoded)
     }
     for (const char *member : {static_cast<const char *>(nullptr), "campaigns"}) {
         try {
-            const Json list = restListPayload(decoded, member);
+            const Json list = restListPayload(Json(decoded), member);
             require(list.is_array());
             for (const Json &element : list)
                 require(element.is_object());
         } catch (const DecodeError &) {
         }
     }
+}
+
+// The one-pass parse agrees with a depth scan followed by the library's own parse.
+void parseAgrees(const QByteArray &bytes)
+{
+    bool tooDeep = false;
+    const Json once = parseJsonBytes(bytes, &tooDeep);
+    // A scan that finds it too deep may still see the parser stop earlier, at a fault.
+    if (jsonNestingDepth(bytes) > kMaxJsonDepth) {
+        require(once.is_discarded());
+        return;
+    }
+    require(!tooDeep);
+    const Json plain = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    require(once.is_discarded() == plain.is_discarded());
+    if (!plain.is_discarded()) require(once == plain);
 }
 
 } // namespace
@@ -70,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = restBodyText(answer, &ok);
     require(restBodyText(answer, &okAgain) == text && okAgain == ok);
 
+    parseAgrees(answer.body);
     const Verdict verdict = decodeOnce(answer);
     const Verdict again = decodeOnce(answer);
     require(verdict.value == again.value && verdict.failure == again.failure);

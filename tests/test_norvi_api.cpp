@@ -168,6 +168,13 @@ private slots:
             << 502 << QByteArray() << json << QString("Resposta invalida do servidor (HTTP 502)");
         QTest::newRow("bad utf-8") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << json
                                    << QString("Resposta invalida do servidor (HTTP 200)");
+        // UTF-8 is parsed from the bytes as they came: the parser judges them.
+        QTest::newRow("overlong utf-8") << 200 << QByteArray("{\"a\":\"\xc0\xaf\"}") << json
+                                        << QString("Resposta invalida do servidor (HTTP 200)");
+        QTest::newRow("utf-8 past the document")
+            << 200 << QByteArray("{}\xc3\xa3") << json << QString("Resposta invalida do servidor (HTTP 200)");
+        QTest::newRow("utf-8 with a byte order mark")
+            << 200 << QByteArray("\xef\xbb\xbf{}") << json << QString();
     }
     void decodeJudgesAnswers()
     {

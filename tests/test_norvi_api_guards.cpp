@@ -132,20 +132,32 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
+        QTest::addColumn<QByteArray>("type");
         const QString tooDeep = QStringLiteral("resposta do servidor aninhada em mais de 64 niveis");
-        QTest::newRow("an error 100,000 deep") << 400 << "{\"error\":" + nested(100000) + "}" << tooDeep;
-        QTest::newRow("data 65 deep") << 200 << "{\"data\":" + nested(64) + "}" << tooDeep;
-        QTest::newRow("data 64 deep") << 200 << "{\"data\":" + nested(63) + "}" << QString();
+        const QByteArray json = "application/json";
+        const QByteArray latin1 = "application/json; charset=ISO-8859-1";
+        QTest::newRow("an error 100,000 deep")
+            << 400 << "{\"error\":" + nested(100000) + "}" << tooDeep << json;
+        QTest::newRow("data 65 deep") << 200 << "{\"data\":" + nested(64) + "}" << tooDeep << json;
+        QTest::newRow("data 64 deep") << 200 << "{\"data\":" + nested(63) + "}" << QString() << json;
         QTest::newRow("brackets inside a string")
-            << 200 << "{\"data\":\"" + nested(100000) + "\"}" << QString();
+            << 200 << "{\"data\":\"" + nested(100000) + "\"}" << QString() << json;
+        // Read through text first, then held to the same bound.
+        QTest::newRow("latin-1, data 65 deep") << 200 << "{\"data\":" + nested(64) + "}" << tooDeep << latin1;
+        QTest::newRow("latin-1, data 64 deep")
+            << 200 << "{\"data\":" + nested(63) + "}" << QString() << latin1;
+        // Refused before the fault further on is reached.
+        QTest::newRow("65 deep, then broken")
+            << 200 << "{\"data\":" + QByteArray("[").repeated(65) + "\xff" << tooDeep << json;
     }
     void deepJsonIsADecodeFailure()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
+        QFETCH(QByteArray, type);
         FakeBackend server;
-        server.on("POST", "/norvi-api/auth/login", ScriptedAnswer::raw(status, body));
+        server.on("POST", "/norvi-api/auth/login", ScriptedAnswer::raw(status, body, type));
         TestConfig t = TestConfig::configured(server.baseUrl() + "/norvi-api");
         NorviApi api(*t.config);
 
