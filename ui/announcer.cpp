@@ -4,6 +4,12 @@
 
 #include <QAccessible>
 
+void Announcer::keepLast(QStringList &history, const QString &text)
+{
+    if (history.size() >= kHistoryKept) history.removeFirst();
+    history.append(text);
+}
+
 void Announcer::announce(const QString &text, Politeness politeness)
 {
     const QString said = text.trimmed();
@@ -11,7 +17,7 @@ void Announcer::announce(const QString &text, Politeness politeness)
     if (said == m_last && m_lastAt.isValid() && m_lastAt.elapsed() < kRepeatMs) return;
     m_last = said;
     m_lastAt.start();
-    m_history.append(politeness == Politeness::Assertive ? u'!' + said : said);
+    keepLast(m_history, politeness == Politeness::Assertive ? u'!' + said : said);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (QWindow *window = WindowControl::instance().window()) {
         QAccessibleAnnouncementEvent event(window, said);

@@ -29,8 +29,13 @@ public:
 
     void announce(const QString &text, Politeness politeness = Politeness::Polite);
 
-    // Every text told so far, oldest first; an assertive one starts with "!" (tests read it).
+    // The texts kept for history(): enough for a test to read back, bounded over a shift that
+    // tells thousands.
+    static constexpr qsizetype kHistoryKept = 100;
+    // The last texts told, oldest first; an assertive one starts with "!" (tests read it).
     const QStringList &history() const { return m_history; }
+    // Appends `text` to `history`, dropping the oldest beyond kHistoryKept.
+    static void keepLast(QStringList &history, const QString &text);
 
 signals:
     // For the window's alert item: show `text` anew (only where there is no announcement event).

@@ -10,7 +10,7 @@ void Notices::toast(const QString &text, int durationMs, Announcer::Politeness p
 {
     m_text = text;
     m_visible = true;
-    m_history.append(text);
+    Announcer::keepLast(m_history, text);
     m_timer.start(durationMs);
     emit changed();
     emit shown(text, durationMs);

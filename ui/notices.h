@@ -29,7 +29,7 @@ public:
 
     QString text() const { return m_text; }
     bool isVisible() const { return m_visible; }
-    // Every notice shown so far, oldest first (tests and the accessibility announcer read it).
+    // The last notices shown (Announcer::kHistoryKept), oldest first (tests read it).
     const QStringList &history() const { return m_history; }
     // What is told to a screen reader besides the notices (a new call, the status).
     Announcer *announcer() { return &m_announcer; }

@@ -236,10 +236,12 @@ def fill_form(desktop, app):
         if role == pyatspi.ROLE_COMBO_BOX:
             node.queryComponent().grabFocus()
             desktop.key("Down")
-        elif role in TEXT and node.name in FORM_VALUES:
-            node.queryComponent().grabFocus()
-            desktop.key("ctrl+a", "BackSpace")
-            desktop.type(FORM_VALUES[node.name])
+        elif role in TEXT:
+            value = FORM_VALUES.get(node.name)  # the name read once: it can change meanwhile
+            if value is not None:
+                node.queryComponent().grabFocus()
+                desktop.key("ctrl+a", "BackSpace")
+                desktop.type(value)
 
 
 def take_pause(desktop, app):
@@ -274,3 +276,58 @@ def transfer(desktop, app, extension="1002"):
     desktop.type(extension)
     desktop.key("Return")
     return True
+
+
+def enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def open_from_menu(app, tile, campaign="Ativo Renovacao", seconds=15):
+    """The console's "Menu", then its `tile` (a campaign asked for on the way is `campaign`): the
+    page's "Voltar" button once it shows, or None."""
+    menu = wait_for(lambda: find(app, "Menu", BUTTON), seconds)
+    if menu is None:
+        return None
+    press(menu)
+    entry = wait_for(lambda: find(app, tile), seconds)
+    if entry is None:
+        return None
+    press(entry)
+    back = wait_for(lambda: find(app, "Voltar", BUTTON) or find_text(app, "Qual campanha?"), seconds)
+    if back is not None and back.name == "Qual campanha?":
+        offered = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_LIST_ITEM
+                                         and campaign in (n.name or "")), None), seconds)
+        if offered is None:
+            return None
+        press(offered)
+        back = wait_for(lambda: find(app, "Voltar", BUTTON), seconds)
+    return back
+
+
+def back_to_console(app, seconds=15):
+    """"Voltar" on the page shown: true once the console's "Menu" shows again."""
+    back = wait_for(lambda: find(app, "Voltar", BUTTON), seconds)
+    if back is None:
+        return False
+    press(back)
+    return wait_for(lambda: find(app, "Menu", BUTTON), seconds) is not None
+
+
+def play_recording(desktop, app, seconds=20):
+    """On the history page: the first recording that can be played, its sheet until the player
+    says it plays ("Pausar"), then Escape. Empty when it played and the sheet closed, else what
+    went wrong."""
+    listen = wait_for(lambda: next((n for n in shown(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                    and n.name == "Ouvir gravacao" and enabled(n)), None), seconds)
+    if listen is None:
+        return "no recording to play"
+    press(listen)
+    playing = wait_for(lambda: find(app, "Pausar", BUTTON), seconds, 0.1)
+    problem = "" if playing is not None else "never played"
+    if playing is not None:
+        time.sleep(1)  # a second of sound through the output
+    desktop.key("Escape")
+    if wait_for(lambda: find(app, "Pausar", BUTTON) is None and find(app, "Tocar", BUTTON) is None
+                and find(app, "Ouvir gravacao", BUTTON) is not None, seconds) is None:
+        problem = problem or "sheet still open"
+    return problem
