@@ -1,5 +1,7 @@
 // The blocked entries of the do-not-call list as a list view model, narrowed by a local filter.
-// Built for lists of many thousands: the view creates delegates only for the rows it shows.
+// Built for lists of many thousands: the view creates delegates only for the rows it shows, and a
+// new filter removes and inserts rows instead of resetting the view (the rows that stay keep
+// their delegates and what a screen reader knows of them).
 #pragma once
 
 #include "dnc_entry.h"
@@ -22,14 +24,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // Keeps the entries whose status is "A", in the order received.
-    void setEntries(const QList<DncEntry> &entries);
+    void setEntries(QList<DncEntry> entries);
     // Blank shows every entry. A phone number (separators allowed) matches numbers holding its
     // digits in a row, whatever their punctuation; anything else a case-insensitive part.
     void setFilter(const QString &filter);
     QString filter() const { return m_filter; }
 
     int blockedCount() const { return int(m_blocked.size()); }
-    const DncEntry &entryAt(int row) const { return m_blocked.at(m_shown.at(row)); }
+    DncEntry entryAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -39,12 +41,30 @@ signals:
     void countChanged();
 
 private:
-    bool matches(const DncEntry &entry) const;
-    void refilter();
+    bool matches(int blocked) const;
+    QVector<int> shownBy(bool narrower) const;
+    void show(const QVector<int> &shown);
 
-    QVector<DncEntry> m_blocked;
-    QVector<QString> m_digits; // digits of each blocked number, for the filter
-    QVector<int> m_shown;      // rows of m_blocked that pass the filter
+    // A part of m_text.
+    struct Span
+    {
+        int at = 0;
+        int size = 0;
+    };
+    struct Blocked
+    {
+        qint64 id = 0;
+        Span number;
+        Span date;
+        Span digits; // the number's digits, for the filter (the number itself when only digits)
+    };
+    QStringView text(Span span) const { return QStringView(m_text).mid(span.at, span.size); }
+
+    // Every number, date and digits one after another: tens of thousands of entries as a few
+    // allocations instead of three strings each.
+    QString m_text;
+    QVector<Blocked> m_blocked;
+    QVector<int> m_shown; // rows of m_blocked that pass the filter, ascending
     QString m_filter;
     QString m_filterDigits;
 };

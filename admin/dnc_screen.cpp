@@ -1,5 +1,6 @@
 #include "dnc_screen.h"
 
+#include "heap_release.h"
 #include "notices.h"
 #include "phone_number.h"
 
@@ -33,7 +34,12 @@ void DncScreen::setFilter(const QString &filter)
 QCoro::Task<> DncScreen::load()
 {
     co_await m_loader.load([this] { return m_api.getDnc(); },
-                           [this](const QList<DncEntry> &entries) { m_entries.setEntries(entries); });
+                           [this](QList<DncEntry> entries) {
+                               m_entries.setEntries(std::move(entries));
+                               // The answer's document and records were tens of thousands of small
+                               // blocks, freed by now: their pages go back instead of staying.
+                               releaseFreedHeap();
+                           });
 }
 
 void DncScreen::block()

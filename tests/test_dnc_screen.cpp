@@ -3,6 +3,8 @@
 #include "admin_fixture.h"
 #include "dnc_screen.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -125,6 +127,64 @@ private slots:
             shown.append(row.section(u'|', 0, 0));
         QCOMPARE(shown, numbers);
         QCOMPARE(x.backend.count("GET", kPath), 1); // never asks the backend
+    }
+
+    // Typed on, deleted back or replaced: the rows shown are always those of a fresh look over
+    // the whole list, reached by removing and inserting rows (the rows that stay keep their
+    // delegates); only a change scattered over many runs resets the view.
+    void filterChangesRowsInPlace_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<bool>("reset"); // at the last step
+        QTest::newRow("typed on") << QStringList{"5", "55", "551", "5511", "551190000001"} << false;
+        QTest::newRow("one row left") << QStringList{"5511", "551190000016"} << false;
+        QTest::newRow("deleted back") << QStringList{"551190000017", "55119000001", "5511900000"} << false;
+        QTest::newRow("replaced") << QStringList{"0001", "0002"} << false;
+        QTest::newRow("digits then text") << QStringList{"11 9000", "11 x"} << false;
+        QTest::newRow("text then digits") << QStringList{"11 9", "11 90001"} << false;
+        QTest::newRow("cleared") << QStringList{"00017", ""} << false;
+        // Every other row goes: one reset instead of some seventy changes.
+        QTest::newRow("scattered") << QStringList{"", "55118"} << true;
+    }
+    void filterChangesRowsInPlace()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(bool, reset);
+        // 200 numbers of two prefixes in turn, some punctuated; every tenth not blocked.
+        Json list = Json::array();
+        QStringList blocked;
+        for (int i = 0; i < 200; ++i) {
+            const QString number =
+                i % 7 == 3 ? QStringLiteral("(11) 9%1-%2").arg(i / 10, 4, 10, QChar(u'0')).arg(i % 10)
+                           : QStringLiteral("5511%1%2").arg(i % 2 ? 8 : 9).arg(i, 8, 10, QChar(u'0'));
+            list.push_back(
+                {{"id", i + 1}, {"caller_id", number.toStdString()}, {"status", i % 10 == 9 ? "I" : "A"}});
+            if (i % 10 != 9) blocked.append(number);
+        }
+        DncFixture x;
+        x.backend.on("GET", kPath, ScriptedAnswer::json({{"data", list}}));
+        DncScreen *s = x.start();
+        QCOMPARE(s->entries()->rowCount(), 180);
+        QAbstractItemModelTester tester(s->entries(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(s->entries(), &QAbstractItemModel::modelReset);
+        for (const QString &filter : filters) {
+            resets.clear();
+            s->setFilter(filter);
+            DncListModel probe;
+            QList<DncEntry> entries;
+            for (const QString &number : blocked)
+                entries.append(DncEntry{1, number, {}, QStringLiteral("A")});
+            probe.setEntries(entries);
+            probe.setFilter(filter);
+            QStringList expected;
+            for (int row = 0; row < probe.rowCount(); ++row)
+                expected.append(probe.entryAt(row).callerId);
+            QStringList shown;
+            for (const QString &row : x.rows())
+                shown.append(row.section(u'|', 0, 0));
+            QCOMPARE(shown, expected);
+        }
+        QCOMPARE(resets.count(), reset ? 1 : 0);
     }
 
     void theNumberFieldStartsWithTheCallsPhone()

@@ -3,6 +3,7 @@
 #include "gate.h"
 #include "loaded_list.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,6 +44,58 @@ class TestLoadedList : public QObject
     Q_OBJECT
 
 private slots:
+    // A reload changes only what differs: rows kept at both ends keep their delegates, rows in
+    // between are updated in place, and only the difference in length is removed or inserted.
+    void reloadChangesOnlyWhatDiffers_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("changes");
+        const QStringList abc{"a", "b", "c"};
+        QTest::newRow("same") << abc << abc << "";
+        QTest::newRow("first load") << QStringList{} << QStringList{"a", "b"} << "inserted 0-1";
+        QTest::newRow("new on top") << abc << QStringList{"n", "a", "b", "c"} << "inserted 0-0";
+        QTest::newRow("one gone") << abc << QStringList{"a", "c"} << "removed 1-1";
+        QTest::newRow("one edited") << abc << QStringList{"a", "B", "c"} << "changed 1-1";
+        QTest::newRow("edited and longer")
+            << abc << QStringList{"a", "x", "y", "z", "c"} << "changed 1-1 inserted 2-3";
+        QTest::newRow("all different, shorter") << abc << QStringList{"x"} << "changed 0-0 removed 1-2";
+        QTest::newRow("emptied") << abc << QStringList{} << "removed 0-2";
+        QTest::newRow("repeated rows")
+            << QStringList{"a", "a", "a"} << QStringList{"a", "a"} << "removed 2-2";
+    }
+    void reloadChangesOnlyWhatDiffers()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, changes);
+        RowsModel model;
+        model.setRows(QVariant(before).toList());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList seen;
+        const auto note = [&seen](const char *what) {
+            return [&seen, what](const QModelIndex &, int first, int last) {
+                seen.append(QStringLiteral("%1 %2-%3").arg(what).arg(first).arg(last));
+            };
+        };
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, note("removed"));
+        connect(&model, &QAbstractItemModel::rowsInserted, this, note("inserted"));
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [&seen](const QModelIndex &from, const QModelIndex &to) {
+                    seen.append(QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row()));
+                });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&seen] { seen.append("reset"); });
+        QSignalSpy counts(&model, &RowsModel::countChanged);
+
+        model.setRows(QVariant(after).toList());
+        QCOMPARE(seen.join(u' '), changes);
+        QCOMPARE(counts.count(), before.size() == after.size() ? 0 : 1);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.data(model.index(row), Qt::UserRole).toString());
+        QCOMPARE(shown, after);
+    }
+
     void answerDecidesTheState_data()
     {
         QTest::addColumn<int>("outcome"); // 0 items, 1 none, 2 backend refusal, 3 network failure

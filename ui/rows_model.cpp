@@ -3,6 +3,8 @@
 RowsModel::RowsModel(QList<QByteArray> roles, QObject *parent)
     : QAbstractListModel(parent), m_roles(std::move(roles))
 {
+    for (const QByteArray &role : m_roles)
+        m_keys.append(QString::fromLatin1(role));
 }
 
 int RowsModel::rowCount(const QModelIndex &parent) const
@@ -17,7 +19,7 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
     if (m_roles.isEmpty()) return role == Qt::UserRole ? row : QVariant();
     const qsizetype named = role - Qt::UserRole;
     if (named < 0 || named >= m_roles.size()) return {};
-    return row.toMap().value(QString::fromLatin1(m_roles.at(named)));
+    return row.toMap().value(m_keys.at(named));
 }
 
 QHash<int, QByteArray> RowsModel::roleNames() const
@@ -39,11 +41,32 @@ QVariantList RowsModel::labelValueRows(const QList<std::pair<QString, QString>> 
 
 void RowsModel::setRows(QVariantList rows)
 {
-    // Unchanged rows keep their delegates (and the focus and what a screen reader is on).
-    if (rows == m_rows) return;
-    const int before = count();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (count() != before) emit countChanged();
+    const qsizetype before = m_rows.size();
+    const qsizetype after = rows.size();
+    qsizetype head = 0;
+    while (head < before && head < after && m_rows.at(head) == rows.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before - head && tail < after - head &&
+           m_rows.at(before - 1 - tail) == rows.at(after - 1 - tail))
+        ++tail;
+    // Between the rows kept at both ends: as many as both have are updated, the rest removed or
+    // inserted.
+    const qsizetype updated = std::min(before, after) - head - tail;
+    for (qsizetype i = head; i < head + updated; ++i)
+        m_rows[i] = std::move(rows[i]);
+    if (updated > 0) emit dataChanged(index(int(head)), index(int(head + updated - 1)));
+    const int first = int(head + updated);
+    if (before > after) {
+        beginRemoveRows({}, first, int(first + before - after - 1));
+        m_rows.remove(first, before - after);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, first, int(first + after - before - 1));
+        m_rows.insert(first, after - before, QVariant());
+        for (qsizetype i = first; i < first + after - before; ++i)
+            m_rows[i] = std::move(rows[i]);
+        endInsertRows();
+    }
+    if (after != before) emit countChanged();
 }

@@ -25,7 +25,9 @@ public:
 
     int count() const { return int(m_rows.size()); }
     const QVariantList &rows() const { return m_rows; }
-    // Rows as maps from role name to value (or single values without role names).
+    // Rows as maps from role name to value (or single values without role names). Only what
+    // differs from the rows shown changes: rows that stay keep their delegates (and the focus and
+    // what a screen reader is on), changed ones are updated in place, the rest removed or inserted.
     void setRows(QVariantList rows);
     // Label and value pairs as rows of the roles "label" and "value".
     static QVariantList labelValueRows(const QList<std::pair<QString, QString>> &pairs);
@@ -35,5 +37,6 @@ signals:
 
 private:
     QList<QByteArray> m_roles;
+    QStringList m_keys; // the roles as the rows' map keys
     QVariantList m_rows;
 };
