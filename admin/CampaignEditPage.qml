@@ -44,8 +44,8 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                PlainLabel { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
-                PlainLabel { Layout.fillWidth: true; text: tile.value; font.pixelSize: 15; elide: Text.ElideRight }
+                PlainLabel { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11 * Theme.textScale; color: Theme.onSurfaceVariant }
+                PlainLabel { Layout.fillWidth: true; text: tile.value; font.pixelSize: 15 * Theme.textScale; elide: Text.ElideRight }
             }
         }
     }
@@ -85,7 +85,7 @@ Page {
                     contentItem: ColumnLayout {
                         spacing: 0
                         PlainLabel { text: "Campanha ativa"; font.weight: Font.Medium }
-                        PlainLabel { text: page.screen.activeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        PlainLabel { text: page.screen.activeText; font.pixelSize: 12 * Theme.textScale; color: Theme.onSurfaceVariant }
                     }
                     Accessible.name: "Campanha ativa"
                     Accessible.description: page.screen.activeText

@@ -107,7 +107,7 @@ Page {
                             Layout.fillWidth: true
                             visible: row.dateIncome !== ""
                             text: "Bloqueado em " + row.dateIncome
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * Theme.textScale
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                         }

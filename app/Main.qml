@@ -18,6 +18,8 @@ ApplicationWindow {
     visible: false
     title: AppInfo.title
     color: Theme.surface
+    // Text follows the system's text size; sizes set in a page scale the same way.
+    font.pixelSize: 14 * Theme.textScale
 
     Material.theme: Material.Light
     Material.primary: Theme.primary
@@ -57,6 +59,16 @@ ApplicationWindow {
         Component { id: campaignEditPage; CampaignEditPage {} }
         Component { id: customerRegisterPage; CustomerRegisterPage {} }
         Component { id: whatsappPage; WhatsappPage {} }
+
+        // The page on top has the keyboard: its own first focus when it opens, what had it when
+        // the agent comes back to it; never a control of a page underneath.
+        // (Looked at once the page is in place: a page not yet in the window cannot take it.)
+        onCurrentItemChanged: focusTop.restart()
+        Timer {
+            id: focusTop
+            interval: 0
+            onTriggered: if (pages.currentItem) pages.currentItem.forceActiveFocus()
+        }
 
         function pageFor(screen: Screen): Component {
             return pages.pageOf[screen.page]

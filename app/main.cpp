@@ -8,6 +8,7 @@
 #include "quit_signal.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
+#include "text_scale.h"
 #include "theme.h"
 #include "window_util.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
 
     const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     if (fontId >= 0) Theme::instance()->setIconFont(QFontDatabase::applicationFontFamilies(fontId).value(0));
+    Theme::instance()->setTextScale(systemTextScale());
 
     // A session logoff ends the console like "Sair".
     onTerminationSignal([] {

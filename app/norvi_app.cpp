@@ -1,6 +1,7 @@
 #include "norvi_app.h"
 
 #include "app_info.h"
+#include "enter_presses_buttons.h"
 #include "password_field_accessible.h"
 #include "scene_graph_choice.h"
 #include "splash_screen.h"
@@ -77,6 +78,7 @@ void NorviApp::start(bool showWindow)
             Qt::SingleShotConnection);
         WindowControl::instance().setWindow(m_window);
         m_window->installEventFilter(this);
+        EnterPressesButtons::install(m_window);
         m_window->setTitle(AppInfo::title());
         m_window->setWindowStates(Qt::WindowNoState);
         m_window->resize(AppIdentity::kWindowSize);

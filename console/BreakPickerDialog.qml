@@ -21,7 +21,7 @@ ModalDialog {
 
     header: PlainLabel {
         text: dialog.request ? dialog.request.params.title : ""
-        font.pixelSize: 18
+        font.pixelSize: 18 * Theme.textScale
         font.bold: true
         padding: 16
         bottomPadding: 8
@@ -107,7 +107,7 @@ ModalDialog {
                             visible: row.description !== ""
                             text: row.description
                             wrapMode: Text.Wrap
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * Theme.textScale
                             opacity: 0.65
                         }
                     }

@@ -15,12 +15,23 @@ ColumnLayout {
 
     PlainLabel {
         text: "Dados do cliente"
-        font.pixelSize: 16
+        font.pixelSize: 16 * Theme.textScale
         font.bold: true
         Accessible.role: Accessible.Heading
     }
 
+    // The keyboard on the first line, ringed as if Tab had brought it (once the rows are made).
+    function takeFocus() {
+        focusLater.restart()
+    }
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: (rows.count > 0 ? rows.itemAt(0) : detailsButton).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Repeater {
+        id: rows
         model: panel.screen ? panel.screen.callPanel.rows : null
         delegate: ItemDelegate {
             id: rowItem
@@ -28,6 +39,7 @@ ColumnLayout {
             required property string value
             Layout.fillWidth: true
             padding: 6
+            focusPolicy: Qt.StrongFocus // a line to copy is a Tab stop like any button
             contentItem: RowLayout {
                 spacing: 8
                 PlainLabel {
@@ -35,14 +47,14 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.label
                     color: Qt.rgba(0, 0, 0, 0.54)
-                    font.pixelSize: 0.92 * 14 * panel.screen.callPanel.textScale
+                    font.pixelSize: 0.92 * 14 * panel.screen.callPanel.textScale * Theme.textScale
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     text: rowItem.value
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14 * panel.screen.callPanel.textScale
+                    font.pixelSize: 14 * panel.screen.callPanel.textScale * Theme.textScale
                     font.weight: Font.Medium
                 }
                 Icon {
@@ -52,6 +64,12 @@ ColumnLayout {
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
                 }
             }
+            FocusRing {
+                target: rowItem
+                shown: rowItem.visualFocus
+                outset: -2
+                targetRadius: 4
+            }
             onClicked: panel.screen.callPanel.copy(label, value)
             Accessible.name: label + ": " + value + ". Copiar"
             Accessible.onPressAction: clicked()
@@ -59,6 +77,7 @@ ColumnLayout {
     }
 
     OutlinedButton {
+        id: detailsButton
         objectName: "detailsButton"
         Layout.fillWidth: true
         visible: panel.screen && panel.screen.callPanel.detailsLabel !== ""

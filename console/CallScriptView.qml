@@ -39,13 +39,13 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    PlainLabel { text: "Script"; font.bold: true; font.pixelSize: 15; Accessible.role: Accessible.Heading }
+                    PlainLabel { text: "Script"; font.bold: true; font.pixelSize: 15 * Theme.textScale; Accessible.role: Accessible.Heading }
                     PlainLabel {
                         objectName: "scriptTitle"
                         Layout.fillWidth: true
                         visible: panel.screen.script.title !== ""
                         text: panel.screen.script.title
-                        font.pixelSize: 11
+                        font.pixelSize: 11 * Theme.textScale
                         opacity: 0.6
                         elide: Text.ElideRight
                     }
@@ -90,7 +90,7 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     text: panel.screen.script.text
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * Theme.textScale
                     color: Theme.onSurface
                     selectionColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.3)
                     Accessible.role: Accessible.StaticText

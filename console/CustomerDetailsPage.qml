@@ -23,7 +23,7 @@ Page {
             PlainLabel {
                 Layout.fillWidth: true
                 text: "Dados do cliente"
-                font.pixelSize: 20
+                font.pixelSize: 20 * Theme.textScale
                 font.weight: Font.Medium
                 color: Theme.onPrimary
                 elide: Text.ElideRight
@@ -32,7 +32,7 @@ Page {
             IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
             PlainLabel {
                 text: page.screen.scaleText
-                font.pixelSize: 12
+                font.pixelSize: 12 * Theme.textScale
                 color: Theme.onPrimary
                 Accessible.name: "Tamanho do texto " + text
             }
@@ -67,7 +67,7 @@ Page {
             required property int index
             width: ListView.view.width
             padding: 14
-            readonly property real base: 14 * page.screen.scale
+            readonly property real base: 14 * page.screen.scale * Theme.textScale
             contentItem: RowLayout {
                 spacing: 8
                 ColumnLayout {

@@ -37,8 +37,8 @@ Rectangle {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 // Read once, as the cell's "label: value".
-                PlainLabel { text: cell.value; font.bold: true; font.pixelSize: 15; color: cell.tint; Accessible.ignored: true }
-                PlainLabel { text: cell.label; font.pointSize: 10.5 * 0.75; color: Qt.rgba(0, 0, 0, 0.54); Accessible.ignored: true }
+                PlainLabel { text: cell.value; font.bold: true; font.pixelSize: 15 * Theme.textScale; color: cell.tint; Accessible.ignored: true }
+                PlainLabel { text: cell.label; font.pointSize: 10.5 * 0.75 * Theme.textScale; color: Qt.rgba(0, 0, 0, 0.54); Accessible.ignored: true }
             }
         }
     }

@@ -30,13 +30,13 @@ Rectangle {
             PlainLabel {
                 text: "Formulario da chamada"
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: 15 * Theme.textScale
                 Accessible.role: Accessible.Heading
             }
         }
         PlainLabel {
             text: "Preencha e salve a tabulacao."
-            font.pixelSize: 12
+            font.pixelSize: 12 * Theme.textScale
             opacity: 0.6
         }
         ProgressBar {
@@ -72,7 +72,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: listField.label; font.pixelSize: 12; opacity: 0.7 }
+                        PlainLabel { text: listField.label; font.pixelSize: 12 * Theme.textScale; opacity: 0.7 }
                         PlainComboBox {
                             objectName: "formField_" + listField.fieldId
                             Layout.fillWidth: true
@@ -95,7 +95,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: areaField.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: areaField.label; font.pixelSize: 12 * Theme.textScale; opacity: 0.7; Accessible.ignored: true }
                         FormTextArea {
                             objectName: "formField_" + areaField.fieldId
                             Layout.fillWidth: true
@@ -118,7 +118,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         spacing: 0
-                        PlainLabel { text: textField.label; font.pixelSize: 12; opacity: 0.7; Accessible.ignored: true }
+                        PlainLabel { text: textField.label; font.pixelSize: 12 * Theme.textScale; opacity: 0.7; Accessible.ignored: true }
                         TextField {
                             objectName: "formField_" + textField.fieldId
                             Layout.fillWidth: true

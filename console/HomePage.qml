@@ -18,9 +18,10 @@ Page {
     header: ToolBar {
         Material.background: Theme.primary
         Material.foreground: Theme.onPrimary
-        implicitHeight: 60
+        implicitHeight: Math.max(60, headerRow.implicitHeight + 8)
 
         RowLayout {
+            id: headerRow
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 4
@@ -32,16 +33,20 @@ Page {
                 PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.agentTitle
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 16
+                    font.pixelSize: 16 * Theme.textScale
                     font.weight: Font.Medium
                     color: Theme.onPrimary
                 }
                 PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.agentLine
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 11
+                    font.pixelSize: 11 * Theme.textScale
                     opacity: 0.8
                     color: Theme.onPrimary
                 }
@@ -228,7 +233,7 @@ Page {
                     visible: !page.screen.callPanel.hasCall && !page.screen.form.shown
                     text: "Aguardando chamada..."
                     opacity: 0.55
-                    font.pixelSize: 16
+                    font.pixelSize: 16 * Theme.textScale
                 }
 
                 ScrollView {
@@ -244,6 +249,7 @@ Page {
                         Item { implicitHeight: 4 }
 
                         CallPanelView {
+                            id: callPanelView
                             Layout.fillWidth: true
                             Layout.leftMargin: 16
                             Layout.rightMargin: 16
@@ -318,18 +324,13 @@ Page {
         }
     }
 
-    // A new call is read out by screen readers.
-    PlainLabel {
-        id: announcer
-        visible: false
-        Accessible.role: Accessible.AlertMessage
-    }
+    // A call that pops the window takes the keyboard to its panel (the caller's first line), not
+    // into whatever field had it; said aloud by the screen's announcer.
     Connections {
         target: page.screen.callPanel
-        function onCallArrived(text) {
-            announcer.text = text
-            announcer.Accessible.name = text
+        function onCallArrived() {
+            if (page.keysActive) // not from under an open dialog
+                callPanelView.takeFocus()
         }
     }
-
 }

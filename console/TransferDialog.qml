@@ -19,7 +19,7 @@ ModalDialog {
 
         PlainLabel {
             text: dialog.request ? dialog.request.params.caption : ""
-            font.pixelSize: 12
+            font.pixelSize: 12 * Theme.textScale
             opacity: 0.7
         }
         TextField {
@@ -33,7 +33,7 @@ ModalDialog {
             Component.onCompleted: forceActiveFocus()
             onAccepted: dialog.submit()
         }
-        Switch {
+        WrappingSwitch {
             id: attended
             objectName: "transferAttended"
             Layout.fillWidth: true
@@ -47,7 +47,7 @@ ModalDialog {
             Layout.leftMargin: 8
             text: dialog.request ? (attended.checked ? dialog.request.params.attendedText
                                                      : dialog.request.params.blindText) : ""
-            font.pixelSize: 11
+            font.pixelSize: 11 * Theme.textScale
             opacity: 0.65
         }
     }

@@ -126,7 +126,7 @@ Page {
                                         Layout.fillWidth: true
                                         visible: text !== ""
                                         text: matchLine.subtitle
-                                        font.pixelSize: 12
+                                        font.pixelSize: 12 * Theme.textScale
                                         color: Theme.onSurfaceVariant
                                         elide: Text.ElideRight
                                     }
@@ -187,7 +187,7 @@ Page {
                 visible: text !== ""
                 text: page.screen.lookup.cnpjWarning
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: 12 * Theme.textScale
                 color: Theme.warning
             }
 
@@ -219,7 +219,7 @@ Page {
                         Layout.fillWidth: true
                         text: page.screen.lookup.companyTitle
                         font.bold: true
-                        font.pixelSize: 18
+                        font.pixelSize: 18 * Theme.textScale
                         wrapMode: Text.Wrap
                     }
                     PlainLabel {
@@ -248,7 +248,7 @@ Page {
                                 Layout.preferredWidth: 96
                                 Layout.alignment: Qt.AlignBaseline
                                 text: row.label
-                                font.pixelSize: 12
+                                font.pixelSize: 12 * Theme.textScale
                                 color: Theme.onSurfaceVariant
                                 Accessible.ignored: true
                             }
@@ -261,7 +261,7 @@ Page {
                                 selectByMouse: true
                                 wrapMode: TextEdit.Wrap
                                 color: Theme.onSurface
-                                font.pixelSize: 14
+                                font.pixelSize: 14 * Theme.textScale
                                 activeFocusOnTab: true
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: row.label + ": " + row.value

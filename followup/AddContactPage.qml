@@ -61,7 +61,7 @@ Page {
                 spacing: 0
                 PlainLabel {
                     text: "Campanha"
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     font.weight: Font.Medium
                     color: Theme.onSurfaceVariant
                     Accessible.ignored: true

@@ -36,8 +36,8 @@ Page {
         Icon { glyph: line.glyph; size: 24; color: Theme.primary }
         ColumnLayout {
             spacing: 0
-            PlainLabel { text: line.title; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-            PlainLabel { text: line.value; font.pixelSize: 16; font.weight: Font.Medium }
+            PlainLabel { text: line.title; font.pixelSize: 12 * Theme.textScale; color: Theme.onSurfaceVariant }
+            PlainLabel { text: line.value; font.pixelSize: 16 * Theme.textScale; font.weight: Font.Medium }
         }
         Item { Layout.fillWidth: true }
         TextButton {
@@ -98,7 +98,7 @@ Page {
                 busy: page.screen.action.busy
                 onChoose: page.screen.pickTime()
             }
-            Switch {
+            WrappingSwitch {
                 objectName: "sameAgent"
                 Layout.fillWidth: true
                 text: "Reservar para mim (mesmo agente)"

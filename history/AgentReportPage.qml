@@ -82,7 +82,7 @@ Page {
 
     component SectionTitle: PlainLabel {
         font.bold: true
-        font.pixelSize: 15
+        font.pixelSize: 15 * Theme.textScale
         topPadding: 12
         Accessible.role: Accessible.Heading
     }
@@ -124,7 +124,7 @@ Page {
                     width: body.inner
                     text: page.screen.displayName
                     font.bold: true
-                    font.pixelSize: 18
+                    font.pixelSize: 18 * Theme.textScale
                     elide: Text.ElideRight
                     Accessible.role: Accessible.Heading
                 }
@@ -153,7 +153,7 @@ Page {
                     width: body.inner
                     visible: text !== ""
                     text: body.modelData.sessionsLine
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     color: Theme.onSurfaceVariant
                     wrapMode: Text.Wrap
                 }
@@ -185,7 +185,7 @@ Page {
                     PlainLabel {
                         Layout.alignment: Qt.AlignBottom
                         text: body.modelData.tabulationsTotal
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * Theme.textScale
                         color: Theme.onSurfaceVariant
                     }
                 }

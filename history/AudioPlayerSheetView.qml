@@ -26,7 +26,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 text: sheet.player ? sheet.player.title : ""
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: 16 * Theme.textScale
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
             }
@@ -87,13 +87,13 @@ BottomSheet {
                 Layout.rightMargin: 8
                 PlainLabel {
                     text: sheet.player ? sheet.player.positionText : ""
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     color: Theme.onSurfaceVariant
                 }
                 Item { Layout.fillWidth: true }
                 PlainLabel {
                     text: sheet.player ? sheet.player.durationText : ""
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     color: Theme.onSurfaceVariant
                 }
             }

@@ -121,7 +121,7 @@ Page {
                             Layout.fillWidth: true
                             visible: text !== ""
                             text: entry.subtitle
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * Theme.textScale
                             color: Theme.onSurfaceVariant
                             // One line: the status at its start stays whole, the rest is cut.
                             maximumLineCount: 1

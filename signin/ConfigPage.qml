@@ -39,7 +39,7 @@ Page {
                 text: AppInfo.title
                 color: Theme.primary
                 font.bold: true
-                font.pixelSize: 20
+                font.pixelSize: 20 * Theme.textScale
                 font.letterSpacing: 0.8
             }
 
@@ -153,7 +153,7 @@ Page {
                 PlainLabel {
                     Layout.fillWidth: true
                     text: page.screen.versionText
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight
                 }
@@ -195,7 +195,7 @@ Page {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     Accessible.name: "Impressao digital " + text
                 }
                 OutlinedButton {

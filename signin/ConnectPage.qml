@@ -60,7 +60,7 @@ Page {
                         PlainLabel {
                             Layout.fillWidth: true
                             text: page.screen.agentTitle
-                            font.pixelSize: 17
+                            font.pixelSize: 17 * Theme.textScale
                             font.bold: true
                             color: Theme.onSurface
                             elide: Text.ElideRight

@@ -46,14 +46,14 @@ Page {
                 text: AppInfo.title
                 color: Theme.onSurface
                 font.bold: true
-                font.pixelSize: 22
+                font.pixelSize: 22 * Theme.textScale
                 font.letterSpacing: 0.8
             }
             PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Console do Agente"
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 13
+                font.pixelSize: 13 * Theme.textScale
             }
 
             LabeledField {

@@ -67,7 +67,7 @@ Page {
             text: AppInfo.title
             color: Theme.onPrimary
             font.bold: true
-            font.pixelSize: 26
+            font.pixelSize: 26 * Theme.textScale
             font.letterSpacing: 1.2
         }
         PlainLabel {
@@ -75,7 +75,7 @@ Page {
             text: "Console do Agente"
             color: Theme.onPrimary
             opacity: 0.7
-            font.pixelSize: 14
+            font.pixelSize: 14 * Theme.textScale
         }
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -2,10 +2,10 @@
 // order and comes back round (Shift+Tab the same way back), the control the keyboard reached is
 // ringed and a clicked one is not, list rows move with the arrows and act with Enter, and the
 // console's figures read as label and value.
-#include "console_window.h"
 #include "dialogs.h"
 #include "fake_backend.h"
 #include "history_screen.h"
+#include "opened_screen.h"
 #include "quick_items.h"
 #include "schedule_screen.h"
 #include "test_app.h"
@@ -14,29 +14,15 @@
 #include "wall_clock.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-enum class Shown { Configuration, Login, Connect, ConsoleIdle, ConsoleCall, Schedule };
-
-using J = nlohmann::ordered_json;
-
-J profile()
-{
-    return {{"username", "ana"},    {"ramal", "2001"},      {"agent_number", "9001"},
-            {"agent_exists", true}, {"agent_active", true}, {"agent_name", "Ana Paula"}};
-}
-
-const char *kCall = R"({"data":{"call_id":55,"campaign_id":3,"form_ids":[9],"phone":"11955550101",
-    "contact_name":"Cliente Ficticio","fields":{"Cidade":"Curitiba"}}})";
-
-const char *kForm = R"({"data":{"fields":[{"id":1,"label":"Observacao","type":"TEXT"},
-    {"id":2,"label":"Resultado","type":"LIST","options":["Venda","Recusa"]}]}})";
 
 const char *kHistory = R"({"data":{"calls":[
     {"id":31,"phone":"1199","campaign":"Vendas","start_time":"2030-03-07 10:00","duration":75,
@@ -78,70 +64,7 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// One screen of the application on the real window, opened as the agent reaches it.
-struct Opened
-{
-    FakeBackend backend;
-    std::unique_ptr<NorviApp> app;          // the sign-in screens
-    std::unique_ptr<ConsoleWindow> console; // the console and the pages above it
-
-    QQuickWindow *window() const { return console ? console->window : app->window(); }
-    QQuickItem *root() const { return window()->contentItem(); }
-
-    bool open(Shown screen)
-    {
-        backend.on("GET", "/norvi-api/health", ScriptedAnswer::json({{"status", "ok"}}));
-        backend.on("GET", "/norvi-api/extensions", ScriptedAnswer::json({{"data", J::array()}}));
-        backend.on("GET", "/norvi-api/cclive/9001",
-                   ScriptedAnswer::json({{"data", {{"status", "offline"}}}}));
-        ConsoleWindow::serveIdle(backend);
-        switch (screen) {
-        case Shown::Configuration: {
-            TestConfig test;
-            app = startTestApp(test);
-            break;
-        }
-        case Shown::Login: {
-            TestConfig test = TestConfig::configured(backend.baseUrl());
-            app = startTestApp(test);
-            break;
-        }
-        case Shown::Connect: {
-            TestConfig test = TestConfig::configured(backend.baseUrl());
-            app = startTestApp(test, AuthResult::fromJson(profile()));
-            break;
-        }
-        case Shown::ConsoleIdle:
-        case Shown::ConsoleCall:
-        case Shown::Schedule: {
-            if (screen != Shown::ConsoleIdle)
-                backend.on("GET", "/norvi-api/cclive/1001/currentcall",
-                           ScriptedAnswer::json(Json::parse(kCall)));
-            backend.on("GET", "/norvi-api/ccforms/9", ScriptedAnswer::json(Json::parse(kForm)));
-            TestConfig t = TestConfig::configured(backend.baseUrl());
-            console = std::make_unique<ConsoleWindow>(std::move(t.config));
-            if (!console->open()) return false;
-            const char *shown = screen == Shown::ConsoleIdle ? "Aguardando chamada..." : "Cliente Ficticio";
-            if (!waitUntil([&] { return pageShowsText(root(), shown); })) return false;
-            if (screen == Shown::ConsoleCall &&
-                !waitUntil([&] { return findNamed(window(), "formField_2"); }))
-                return false;
-            if (screen == Shown::Schedule) {
-                console->home->openSchedule();
-                if (!waitUntil([&] { return qobject_cast<ScheduleScreen *>(console->app.stack()->top()); }))
-                    return false;
-            }
-            break;
-        }
-        }
-        window()->resize(430, 1100); // every control in view
-        return QTest::qWaitForWindowExposed(window()) && waitForRest(window());
-    }
-};
-
 } // namespace
-
-Q_DECLARE_METATYPE(Shown)
 
 class TestKeyboardPaths : public QObject
 {
@@ -185,12 +108,10 @@ private slots:
         QTest::newRow("console without a call")
             << Shown::ConsoleIdle << QStringList{"Script ao lado", "Agendar",           "Nova chamada",
                                                  "Menu",           "Pausar, atalho F6", "Encerrar"};
+        // The call took the keyboard to its panel's first line.
         QTest::newRow("console with a call") << Shown::ConsoleCall
-                                             << QStringList{"Info da chamada",
-                                                            "Script ao lado",
-                                                            "Agendar",
-                                                            "Nova chamada",
-                                                            "Menu",
+                                             << QStringList{"Nome: Cliente Ficticio. Copiar",
+                                                            "Telefone: 11955550101. Copiar",
                                                             "Ver dados do cliente (1)",
                                                             "Desligar",
                                                             "Transferir, atalho F7",
@@ -198,7 +119,12 @@ private slots:
                                                             "Resultado",
                                                             "Salvar tabulacao",
                                                             "Pausar, atalho F6",
-                                                            "Encerrar"};
+                                                            "Encerrar",
+                                                            "Info da chamada",
+                                                            "Script ao lado",
+                                                            "Agendar",
+                                                            "Nova chamada",
+                                                            "Menu"};
         QTest::newRow("schedule") << Shown::Schedule
                                   << QStringList{"Telefone",
                                                  "Nome (opcional)",
@@ -213,7 +139,7 @@ private slots:
     {
         QFETCH(Shown, screen);
         QFETCH(QStringList, order);
-        Opened opened;
+        OpenedScreen opened;
         QVERIFY(opened.open(screen));
         QQuickWindow *window = opened.window();
 
@@ -259,7 +185,7 @@ private slots:
     {
         QFETCH(Shown, screen);
         QFETCH(QString, control);
-        Opened opened;
+        OpenedScreen opened;
         QVERIFY(opened.open(screen));
         QQuickWindow *window = opened.window();
         QQuickItem *item = findAccessible(opened.root(), control);
@@ -282,11 +208,114 @@ private slots:
         QVERIFY(!ringShown(item));
     }
 
+    // Enter and Return act on the focused button as Space does, once per press.
+    void enterActsOnTheFocusedButton_data()
+    {
+        QTest::addColumn<Shown>("screen");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("filled button, Return")
+            << Shown::Login << QStringLiteral("Entrar") << int(Qt::Key_Return);
+        QTest::newRow("icon button, keypad Enter")
+            << Shown::Login << QStringLiteral("Configuracao") << int(Qt::Key_Enter);
+        QTest::newRow("text button") << Shown::Connect << QStringLiteral("Trocar agente")
+                                     << int(Qt::Key_Return);
+        QTest::newRow("segmented part") << Shown::Connect << QStringLiteral("Externo") << int(Qt::Key_Return);
+        QTest::newRow("outlined button")
+            << Shown::ConsoleCall << QStringLiteral("Transferir, atalho F7") << int(Qt::Key_Return);
+        QTest::newRow("a line to copy")
+            << Shown::ConsoleCall << QStringLiteral("Telefone: 11955550101. Copiar") << int(Qt::Key_Return);
+    }
+    void enterActsOnTheFocusedButton()
+    {
+        QFETCH(Shown, screen);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        OpenedScreen opened;
+        QVERIFY(opened.open(screen));
+        QQuickWindow *window = opened.window();
+        QQuickItem *item = findAccessible(opened.root(), control);
+        QVERIFY2(item, qPrintable(control));
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        for (int i = 0; i < 60 && focusedName(window) != control; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(window), control);
+        // Held down, the key repeats: still one press.
+        QTest::keyPress(window, Qt::Key(key));
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(window, &repeat);
+        QTest::keyRelease(window, Qt::Key(key));
+        QTRY_COMPARE(clicked.count(), 1);
+    }
+
+    // A call that pops the console takes the keyboard to the caller's first line, ringed, from
+    // wherever it was; under an open dialog it stays where it is.
+    void callTakesTheKeyboardToItsPanel()
+    {
+        OpenedScreen opened;
+        QVERIFY(opened.open(Shown::ConsoleIdle));
+        QQuickWindow *window = opened.window();
+        for (int i = 0; i < 10 && focusedName(window) != QStringLiteral("Menu"); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(window), QStringLiteral("Menu"));
+
+        opened.backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                          ScriptedAnswer::json(Json::parse(kOpenedCall)));
+        QTRY_VERIFY_WITH_TIMEOUT(focusedName(window).startsWith(QStringLiteral("Nome: Cliente Ficticio")),
+                                 10000);
+        QVERIFY(ringShown(window->activeFocusItem()));
+
+        // The next call arrives while the menu is open: the menu keeps the keyboard.
+        ConsoleWindow::serveIdle(opened.backend);
+        QVERIFY(waitUntil([&] { return !opened.console->home->hasCall(); }));
+        opened.console->home->openMenu();
+        QVERIFY(waitUntil([&] { return opened.console->app.dialogs()->count() == 1; }));
+        QVERIFY(waitForRest(window));
+        QQuickItem *inDialog = window->activeFocusItem();
+        QVERIFY(inDialog);
+        opened.backend.on("GET", "/norvi-api/cclive/1001/currentcall",
+                          ScriptedAnswer::json(Json::parse(kOpenedCall)));
+        QVERIFY(waitUntil([&] { return pageShowsText(opened.root(), "Cliente Ficticio"); }));
+        QTest::qWait(200); // the panel's focus move would come on the next turn
+        QCOMPARE(window->activeFocusItem(), inDialog);
+    }
+
+    // What opens over the console takes the keyboard: a question on its main answer, a sheet on
+    // its first control, a page on its first field. Left on the control behind (or nowhere), a
+    // screen reader would say nothing of it.
+    void openedTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("over");
+        QTest::newRow("sign-out question")
+            << QStringLiteral("encerrar") << QStringLiteral("Encerrar") << true;
+        QTest::newRow("menu") << QStringLiteral("openMenu") << QStringLiteral("WhatsApp") << true;
+        QTest::newRow("history") << QStringLiteral("openHistory") << QStringLiteral("Filtrar por telefone")
+                                 << false;
+    }
+    void openedTakesTheKeyboard()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, focused);
+        QFETCH(bool, over);
+        OpenedScreen opened;
+        opened.backend.on("GET", "/norvi-api/cchistory", ScriptedAnswer::json(Json::parse(kHistory)));
+        QVERIFY(opened.open(Shown::ConsoleIdle));
+        QQuickWindow *window = opened.window();
+        QVERIFY(QMetaObject::invokeMethod(opened.console->home, qPrintable(opener)));
+        QTRY_COMPARE(focusedName(window), focused);
+        bool inPopup = false;
+        for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+            inPopup = inPopup || item->inherits("QQuickOverlay");
+        QCOMPARE(inPopup, over);
+    }
+
     // The history's rows: Tab reaches the list, Down and Up move the ringed row, Enter on a row
     // opens its fields as a click does, and a click rings nothing.
     void listRowsMoveWithArrowsAndActWithEnter()
     {
-        Opened opened;
+        OpenedScreen opened;
         opened.backend.on("GET", "/norvi-api/cchistory", ScriptedAnswer::json(Json::parse(kHistory)));
         QVERIFY(opened.open(Shown::ConsoleIdle));
         QQuickWindow *window = opened.window();
@@ -341,7 +370,7 @@ private slots:
     // The figures' strip reads each cell once, as its label and value, not as loose numbers.
     void dayFiguresReadAsLabelAndValue()
     {
-        Opened opened;
+        OpenedScreen opened;
         QVERIFY(opened.open(Shown::ConsoleIdle));
         for (const auto &[name, label] :
              {std::pair{"perfConnected", "Logado hoje"}, std::pair{"perfAnswered", "Atendidas"},

@@ -6,7 +6,7 @@ PlainLabel {
     visible: text !== ""
     color: Theme.error
     wrapMode: Text.Wrap
-    font.pixelSize: 14
+    font.pixelSize: 14 * Theme.textScale
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 }

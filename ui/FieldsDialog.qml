@@ -25,7 +25,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 text: sheet.params.title || ""
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: 16 * Theme.textScale
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
             }
@@ -72,7 +72,7 @@ BottomSheet {
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     color: Theme.onSurface
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * Theme.textScale
                     Accessible.ignored: true
                 }
                 IconButton {

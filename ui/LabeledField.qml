@@ -21,7 +21,7 @@ ColumnLayout {
 
     PlainLabel {
         text: root.label
-        font.pixelSize: 12
+        font.pixelSize: 12 * Theme.textScale
         font.weight: Font.Medium
         color: field.activeFocus ? Theme.primary : Theme.onSurfaceVariant
         Accessible.ignored: true
@@ -48,7 +48,7 @@ ColumnLayout {
         visible: root.helper !== ""
         text: root.helper
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: 12 * Theme.textScale
         color: Theme.onSurfaceVariant
         Accessible.ignored: true
     }

@@ -58,7 +58,7 @@ BottomSheet {
             PlainLabel {
                 width: tile.width
                 text: tile.text
-                font.pointSize: 11.5 * 0.75
+                font.pointSize: 11.5 * 0.75 * Theme.textScale
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -92,7 +92,7 @@ BottomSheet {
                     spacing: 6
                     PlainLabel {
                         text: sectionView.modelData.title.toUpperCase()
-                        font.pixelSize: 11
+                        font.pixelSize: 11 * Theme.textScale
                         font.bold: true
                         font.letterSpacing: 0.8
                         color: Qt.rgba(0, 0, 0, 0.38)

@@ -23,7 +23,7 @@ Dialog {
         padding: 24
         bottomPadding: 0
         font.bold: true
-        font.pixelSize: 16
+        font.pixelSize: 16 * Theme.textScale
     }
     onClosed: if (request) request.dismiss()
 }

@@ -23,7 +23,7 @@ ColumnLayout {
 
     PlainLabel {
         text: root.label
-        font.pixelSize: 12
+        font.pixelSize: 12 * Theme.textScale
         font.weight: Font.Medium
         color: field.activeFocus ? Theme.primary : Theme.onSurfaceVariant
         Accessible.ignored: true
@@ -46,7 +46,7 @@ ColumnLayout {
         visible: root.note !== ""
         text: root.note
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: 12 * Theme.textScale
         color: root.invalid ? Theme.error : Theme.onSurfaceVariant
         Accessible.ignored: true
     }

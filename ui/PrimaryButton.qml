@@ -15,7 +15,7 @@ Button {
     highlighted: true
     implicitHeight: 54
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15
+    font.pixelSize: 15 * Theme.textScale
     font.weight: Font.Medium
     Material.accent: button.accent
 

@@ -30,14 +30,14 @@ Rectangle {
             Layout.fillWidth: true
             text: card.value
             font.bold: true
-            font.pixelSize: 20
+            font.pixelSize: 20 * Theme.textScale
             color: card.tint
             elide: Text.ElideRight
         }
         PlainLabel {
             Layout.fillWidth: true
             text: card.label
-            font.pixelSize: 12
+            font.pixelSize: 12 * Theme.textScale
             color: Theme.onSurfaceVariant
             elide: Text.ElideRight
         }

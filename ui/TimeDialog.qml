@@ -50,7 +50,7 @@ ModalDialog {
             id: colon
             anchors.verticalCenter: parent.verticalCenter
             text: ":"
-            font.pixelSize: 20
+            font.pixelSize: 20 * Theme.textScale
             Accessible.ignored: true
         }
         SpinBox {

@@ -16,9 +16,11 @@ ToolBar {
     Material.background: Theme.primary
     Material.foreground: Theme.onPrimary
     Material.elevation: 2
-    implicitHeight: 56
+    // Taller when a large text size takes the title to a second line.
+    implicitHeight: Math.max(56, titleRow.implicitHeight + 8)
 
     RowLayout {
+        id: titleRow
         anchors.fill: parent
         anchors.leftMargin: bar.showBack ? 4 : 16
         anchors.rightMargin: 4
@@ -34,9 +36,11 @@ ToolBar {
         PlainLabel {
             Layout.fillWidth: true
             text: bar.title
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.onPrimary
-            font.pixelSize: 20
+            font.pixelSize: 20 * Theme.textScale
             font.weight: Font.Medium
             Accessible.role: Accessible.Heading
             Accessible.name: text

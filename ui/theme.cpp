@@ -117,3 +117,10 @@ QList<QColor> Theme::statTints() const
     return {QColor(0xFF1E6FD9), QColor(0xFF2E7D32), QColor(0xFF00897B),
             QColor(0xFF3F51B5), QColor(0xFFEF6C00), QColor(0xFF7B1FA2)};
 }
+
+void Theme::setTextScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_textScale)) return;
+    m_textScale = scale;
+    emit textScaleChanged();
+}

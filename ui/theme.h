@@ -48,6 +48,7 @@ class Theme : public QObject
     Q_PROPERTY(QList<QColor> statTints READ statTints CONSTANT)
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
     Q_PROPERTY(QVariantList namedColors READ namedColors CONSTANT)
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
 
 public:
     static Theme *instance();
@@ -95,12 +96,16 @@ public:
     QVariantList namedColors() const;
 
     void setIconFont(const QString &family) { m_iconFont = family; }
+    // Every text's size is its normal size times this (the system's text size, 1 to 2.25).
+    qreal textScale() const { return m_textScale; }
+    void setTextScale(qreal scale);
     // The colour the palette currently shows (mid-animation it lies between two seeds).
     QColor shown() const { return m_shown; }
 
 signals:
     void seedChanged();
     void paletteChanged();
+    void textScaleChanged();
 
 private:
     explicit Theme(QObject *parent = nullptr);
@@ -112,4 +117,5 @@ private:
     QColor m_shown;
     QVariantAnimation m_animation;
     QString m_iconFont = QStringLiteral("Material Icons");
+    qreal m_textScale = 1.0;
 };

@@ -12,7 +12,7 @@ Page {
     required property WhatsappScreen screen
 
     component Caption: PlainLabel {
-        font.pixelSize: 12
+        font.pixelSize: 12 * Theme.textScale
         font.weight: Font.Medium
         color: Theme.onSurfaceVariant
         Accessible.ignored: true
@@ -111,7 +111,7 @@ Page {
                     text: page.screen.staleNote
                     topPadding: 4
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * Theme.textScale
                     color: Theme.onSurfaceVariant
                 }
             }
