@@ -67,7 +67,8 @@ ApplicationWindow {
         Timer {
             id: focusTop
             interval: 0
-            onTriggered: if (pages.currentItem) pages.currentItem.forceActiveFocus()
+            // (A dialog that opened meanwhile keeps it.)
+            onTriggered: if (pages.currentItem && NorviApp.dialogs.count === 0) pages.currentItem.forceActiveFocus()
         }
 
         function pageFor(screen: Screen): Component {

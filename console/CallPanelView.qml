@@ -20,14 +20,12 @@ ColumnLayout {
         Accessible.role: Accessible.Heading
     }
 
-    // The keyboard on the first line, ringed as if Tab had brought it (once the rows are made).
+    // The keyboard on the first line, ringed as if Tab had brought it.
     function takeFocus() {
-        focusLater.restart()
-    }
-    Timer {
-        id: focusLater
-        interval: 0
-        onTriggered: (rows.count > 0 ? rows.itemAt(0) : detailsButton).forceActiveFocus(Qt.TabFocusReason)
+        if (rows.count > 0)
+            rows.itemAt(0).forceActiveFocus(Qt.TabFocusReason)
+        else
+            detailsButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
     Repeater {

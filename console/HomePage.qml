@@ -325,12 +325,17 @@ Page {
     }
 
     // A call that pops the window takes the keyboard to its panel (the caller's first line), not
-    // into whatever field had it; said aloud by the screen's announcer.
+    // into whatever field had it; said aloud by the screen's announcer. Looked at once the rows are
+    // made, and not from under a dialog that opened meanwhile.
     Connections {
         target: page.screen.callPanel
         function onCallArrived() {
-            if (page.keysActive) // not from under an open dialog
-                callPanelView.takeFocus()
+            callFocus.restart()
         }
+    }
+    Timer {
+        id: callFocus
+        interval: 0
+        onTriggered: if (page.keysActive) callPanelView.takeFocus()
     }
 }

@@ -41,13 +41,19 @@ Popup {
     bottomPadding: 12
     onClosed: if (request) request.dismiss()
     onOpened: {
-        let first = firstFocus ?? body.nextItemInFocusChain(true)
-        for (let inside = first; inside; inside = inside.parent) {
-            if (inside === body) {
-                first.forceActiveFocus(Qt.TabFocusReason)
-                return
-            }
+        // A field that asked for the keyboard keeps it, and what was typed while the sheet rose.
+        if (!firstFocus && holds(body.Window.activeFocusItem))
+            return
+        const first = firstFocus ?? body.nextItemInFocusChain(true)
+        if (holds(first))
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function holds(item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === body)
+                return true
         }
+        return false
     }
 
     enter: Transition {
