@@ -58,8 +58,10 @@ void parseAgrees(const QByteArray &bytes)
 {
     bool tooDeep = false;
     const Json once = parseJsonBytes(bytes, &tooDeep);
-    // A scan that finds it too deep may still see the parser stop earlier, at a fault.
-    if (jsonNestingDepth(bytes) > kMaxJsonDepth) {
+    // The parser reads a NUL byte as the end of the input, so the scan stops there too. A scan that
+    // finds it too deep may still see the parser stop earlier, at a fault.
+    const qsizetype nul = bytes.indexOf('\0');
+    if (jsonNestingDepth(nul < 0 ? bytes : bytes.left(nul)) > kMaxJsonDepth) {
         require(once.is_discarded());
         return;
     }
