@@ -10,7 +10,9 @@ Page {
     required property HomeScreen screen
 
     // Shortcuts act only on the console in front, never under a dialog.
-    readonly property bool keysActive: StackView.status === StackView.Active && !page.screen.dialogOpen
+    // Coming back on top counts: a key pressed as the page above slides away is the agent's for this one.
+    readonly property bool keysActive: (StackView.status === StackView.Active
+                                        || StackView.status === StackView.Activating) && !page.screen.dialogOpen
 
     readonly property color stateColor: screen.status === HomeScreen.OnCall ? Theme.success
                                       : screen.status === HomeScreen.Paused ? Theme.paused : Theme.offline

@@ -280,6 +280,19 @@ private slots:
         QCOMPARE(window->activeFocusItem(), inDialog);
     }
 
+    // A shortcut pressed while the page above slides away belongs to the console coming back.
+    void shortcutWorksWhileThePageAboveLeaves()
+    {
+        OpenedScreen opened;
+        QVERIFY(opened.open(Shown::Schedule));
+        QQuickWindow *window = opened.window();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(opened.console->app.stack()->depth() == 1);
+        QVERIFY(windowMoves(window)); // the schedule still slides away
+        QTest::keyClick(window, Qt::Key_F7);
+        QVERIFY(waitUntil([&] { return opened.console->app.dialogs()->count() == 1; }));
+    }
+
     // What opens over the console takes the keyboard: a question on its main answer, a sheet on
     // its first control, a page on its first field. Left on the control behind (or nowhere), a
     // screen reader would say nothing of it.
