@@ -28,7 +28,7 @@ Page {
     LoadedListBody {
         anchors.fill: parent
         list: page.screen.list
-        delegate: ItemDelegate {
+        delegate: ListRow {
             id: entry
             objectName: "campaignEntry"
             required property var itemId

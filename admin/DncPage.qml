@@ -78,7 +78,7 @@ Page {
             emptyText: page.screen.emptyText
             viewName: "dncList"
             reuseItems: true
-            delegate: ItemDelegate {
+            delegate: ListRow {
                 id: row
                 required property var entryId
                 required property string callerId

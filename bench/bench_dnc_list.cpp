@@ -36,12 +36,14 @@
 
 namespace {
 
-long residentKiB()
+// A line of the process's status in KiB: VmRSS by default, RssAnon for the memory of its own
+// (the rest being pages of the program's and libraries' files).
+long residentKiB(const QByteArray &field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -172,13 +174,14 @@ int main(int argc, char *argv[])
 
     // The agent's path through the window.
     std::printf("accessibility bridge: %s\n", QAccessible::isActive() ? "on" : "OFF");
-    QList<double> firstRows, filterSettled, endShown, mib, live;
+    QList<double> firstRows, filterSettled, endShown, mib, anonymous, live;
     const QString typed = callerIdOf(entries / 2 + 1); // 13 digits, one match
     for (int run = 0; run < runs; ++run) {
         frameWhen(window, [] { return true; });
         QTest::qWait(200); // the previous screen's leftovers freed
         releaseFreedHeap();
         const long before = residentKiB();
+        const long anonymousBefore = residentKiB("RssAnon:");
 
         QElapsedTimer clock;
         clock.start();
@@ -198,6 +201,7 @@ int main(int argc, char *argv[])
         firstRows.append(msSince(clock));
         QTest::qWait(100);
         mib.append((residentKiB() - before) / 1024.0);
+        anonymous.append((residentKiB("RssAnon:") - anonymousBefore) / 1024.0);
         releaseFreedHeap();
         live.append((residentKiB() - before) / 1024.0);
 
@@ -244,7 +248,9 @@ int main(int argc, char *argv[])
     report("last of 13 digits typed into the filter to its frame, ms", filterSettled);
     report("jump to the end to the frame with the last row, ms", endShown);
     report("resident memory added by the open screen, MiB", mib);
-    std::printf("resident memory added by the first open, MiB: %.1f\n", mib.first());
+    std::printf("resident memory added by the first open, MiB: %.1f (anonymous %.1f, the rest pages of files "
+                "read for the first time)\n",
+                mib.first(), anonymous.first());
     report("  of it still in use once the heap gave its free pages back, MiB", live);
 
     // Where a fetch's time goes: the bytes alone through Qt, the whole guarded fetch with its

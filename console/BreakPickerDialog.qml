@@ -72,7 +72,7 @@ ModalDialog {
             clip: true
             model: dialog.breaks
             ScrollBar.vertical: ScrollBar {}
-            delegate: ItemDelegate {
+            delegate: ListRow {
                 id: row
                 required property string name
                 required property string description

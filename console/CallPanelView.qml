@@ -31,7 +31,7 @@ ColumnLayout {
     Repeater {
         id: rows
         model: panel.screen ? panel.screen.callPanel.rows : null
-        delegate: ItemDelegate {
+        delegate: ListRow {
             id: rowItem
             required property string label
             required property string value

@@ -60,7 +60,7 @@ Page {
         visible: page.screen.rows.count > 0
         model: page.screen.rows
         clip: true
-        delegate: ItemDelegate {
+        delegate: ListRow {
             id: entry
             required property string label
             required property string value

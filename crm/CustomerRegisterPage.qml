@@ -96,7 +96,7 @@ Page {
                     width: parent.width
                     Repeater {
                         model: page.screen.search.matches
-                        delegate: ItemDelegate {
+                        delegate: ListRow {
                             id: matchLine
                             required property string title
                             required property string subtitle

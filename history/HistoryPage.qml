@@ -63,7 +63,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             list: page.screen.list
-            delegate: ItemDelegate {
+            delegate: ListRow {
                 id: entry
                 required property var itemId
                 required property string phone

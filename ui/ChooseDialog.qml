@@ -13,7 +13,7 @@ ModalDialog {
         implicitHeight: Math.min(contentHeight, 360)
         clip: true
         model: dialog.request ? dialog.request.params.options : []
-        delegate: ItemDelegate {
+        delegate: ListRow {
             id: option
             required property string modelData
             required property int index

@@ -24,7 +24,7 @@ ComboBox {
         shown: box.visualFocus
         targetRadius: 2
     }
-    delegate: ItemDelegate {
+    delegate: ListRow {
         id: option
         required property int index
         width: ListView.view ? ListView.view.width : implicitWidth
