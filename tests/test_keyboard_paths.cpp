@@ -42,6 +42,15 @@ QString focusedName(QQuickWindow *window)
     return {};
 }
 
+// Tab until the keyboard is on the control a screen reader names `name` (at most `presses` times); whether it
+// got there.
+bool tabToNamed(QQuickWindow *window, const QString &name, int presses = 60)
+{
+    for (int i = 0; i < presses && focusedName(window) != name; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    return focusedName(window) == name;
+}
+
 // The focus ring drawn for `control` (its own, or its list's on the current row), if shown.
 bool ringShown(QQuickItem *control)
 {
@@ -191,9 +200,7 @@ private slots:
         QQuickItem *item = findAccessible(opened.root(), control);
         QVERIFY2(item, qPrintable(control));
         QVERIFY(!ringShown(item));
-        for (int i = 0; i < 60 && focusedName(window) != control; ++i)
-            QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(focusedName(window), control);
+        QVERIFY2(tabToNamed(window, control), qPrintable(focusedName(window)));
         QVERIFY(ringShown(item));
         if (screen == Shown::Login && control == QStringLiteral("Entrar"))
             saveShot(window, "focus_ring_button");
@@ -237,9 +244,7 @@ private slots:
         QQuickItem *item = findAccessible(opened.root(), control);
         QVERIFY2(item, qPrintable(control));
         QSignalSpy clicked(item, SIGNAL(clicked()));
-        for (int i = 0; i < 60 && focusedName(window) != control; ++i)
-            QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(focusedName(window), control);
+        QVERIFY2(tabToNamed(window, control), qPrintable(focusedName(window)));
         // Held down, the key repeats: still one press.
         QTest::keyPress(window, Qt::Key(key));
         QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
@@ -255,9 +260,7 @@ private slots:
         OpenedScreen opened;
         QVERIFY(opened.open(Shown::ConsoleIdle));
         QQuickWindow *window = opened.window();
-        for (int i = 0; i < 10 && focusedName(window) != QStringLiteral("Menu"); ++i)
-            QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(focusedName(window), QStringLiteral("Menu"));
+        QVERIFY2(tabToNamed(window, QStringLiteral("Menu"), 10), qPrintable(focusedName(window)));
 
         opened.backend.on("GET", "/norvi-api/cclive/1001/currentcall",
                           ScriptedAnswer::json(Json::parse(kOpenedCall)));
@@ -278,6 +281,67 @@ private slots:
         QVERIFY(waitUntil([&] { return pageShowsText(opened.root(), "Cliente Ficticio"); }));
         QTest::qWait(200); // the panel's focus move would come on the next turn
         QCOMPARE(window->activeFocusItem(), inDialog);
+    }
+
+    // A dialog closed gives the keyboard back to the control that opened it, ringed again for an
+    // agent working by the keyboard (key 0: opened and answered by clicks, no ring).
+    void closedDialogGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<Shown>("screen");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ringed");
+        QTest::newRow("menu") << Shown::ConsoleIdle << QStringLiteral("Menu") << int(Qt::Key_Return) << true;
+        QTest::newRow("sign-out question")
+            << Shown::ConsoleIdle << QStringLiteral("Encerrar") << int(Qt::Key_Space) << true;
+        QTest::newRow("sign-out question by clicks")
+            << Shown::ConsoleIdle << QStringLiteral("Encerrar") << 0 << false;
+        QTest::newRow("transfer by its shortcut, from a field")
+            << Shown::ConsoleCall << QStringLiteral("Observacao") << int(Qt::Key_F7) << false;
+    }
+    void closedDialogGivesTheKeyboardBack()
+    {
+        QFETCH(Shown, screen);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(bool, ringed);
+        OpenedScreen opened;
+        QVERIFY(opened.open(screen));
+        QQuickWindow *window = opened.window();
+        QQuickItem *opener = findAccessible(opened.root(), control);
+        QVERIFY(opener);
+        if (key) {
+            QVERIFY2(tabToNamed(window, control), qPrintable(focusedName(window)));
+            QTest::keyClick(window, Qt::Key(key));
+        } else {
+            clickItem(window, opener);
+        }
+        QVERIFY(waitUntil([&] { return opened.console->app.dialogs()->count() == 1; }));
+        QVERIFY(waitForRest(window));
+        QTRY_VERIFY(window->activeFocusItem() != opener);
+        if (key)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            clickItem(window, findAccessible(opened.root(), QStringLiteral("Cancelar")));
+        QVERIFY(waitUntil([&] { return opened.console->app.dialogs()->count() == 0; }));
+        QTRY_COMPARE(focusedName(window), control);
+        QVERIFY(window->activeFocusItem() == opener || opener->isAncestorOf(window->activeFocusItem()));
+        QCOMPARE(ringShown(opener), ringed);
+    }
+
+    // A list of options opens with the keyboard on its first; Down and Enter pick the next.
+    void chooseStartsOnTheFirstOption()
+    {
+        OpenedScreen opened;
+        QVERIFY(opened.open(Shown::ConsoleIdle));
+        QQuickWindow *window = opened.window();
+        auto answer = opened.console->app.dialogs()->choose(
+            QStringLiteral("Campanha"), {QStringLiteral("Vendas"), QStringLiteral("Cobranca")});
+        QTRY_COMPARE(focusedName(window), QStringLiteral("Vendas"));
+        QVERIFY(waitForRest(window));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(awaitTask(std::move(answer)), std::optional<int>(1));
     }
 
     // A shortcut pressed while the page above slides away belongs to the console coming back.

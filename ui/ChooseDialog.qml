@@ -8,7 +8,9 @@ ModalDialog {
     id: dialog
     title: request ? request.params.title : ""
 
+    // The keyboard starts on the first option.
     KeyedListView {
+        focus: true
         width: parent.width
         implicitHeight: Math.min(contentHeight, 360)
         clip: true
@@ -39,6 +41,7 @@ ModalDialog {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
+            Accessible.name: text
             Accessible.onPressAction: clicked()
             onClicked: dialog.request.resolve(index)
         }

@@ -1,7 +1,48 @@
 #include "dialogs.h"
 
+#include "last_input.h"
+
 #include <QCoroSignal>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+// What has the keyboard in the application's window, whether or not that window is the active one.
+QQuickItem *keyboardItem()
+{
+    auto *window = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
+    for (QWindow *top : QGuiApplication::topLevelWindows())
+        if (!window && top->isVisible()) window = qobject_cast<QQuickWindow *>(top);
+    return window ? window->activeFocusItem() : nullptr;
+}
+
+// The control that had the keyboard when a dialog opened, and whether the agent was working by
+// the keyboard (the ring shows again then).
+struct Opener
+{
+    QPointer<QQuickItem> item = keyboardItem();
+    Qt::FocusReason reason = LastInput::instance().keyboard() ? Qt::TabFocusReason : Qt::PopupFocusReason;
+};
+
+// Back to the opener once the dialog's items are gone, if the keyboard fell back to what holds it
+// (its page, the window); not when something has taken it since (a page the answer opened, another
+// dialog), nor to a control that went, is hidden or disabled meanwhile.
+void returnFocus(const Opener &opener)
+{
+    QQuickItem *item = opener.item;
+    if (!item || !item->window() || !item->isVisible() || !item->isEnabled()) return;
+    QQuickItem *now = item->window()->activeFocusItem();
+    if (now && now != item && !now->isAncestorOf(item)) return;
+    if (now == item) // given back by the popup as it went, without the ring
+        item->setProperty("focusReason", int(opener.reason));
+    else
+        item->forceActiveFocus(opener.reason);
+}
+
+} // namespace
 
 DialogRequest::DialogRequest(QString kind, QVariantMap params, QObject *owner, QObject *parent)
     : QObject(parent), m_kind(std::move(kind)), m_params(std::move(params)), m_owner(owner),
@@ -16,7 +57,10 @@ void DialogRequest::resolve(const QVariant &answer)
     emit settled(answer);
 }
 
-Dialogs::Dialogs(QObject *parent) : QObject(parent) {}
+Dialogs::Dialogs(QObject *parent) : QObject(parent)
+{
+    LastInput::instance(); // watching from the start, before the press that opens a dialog
+}
 
 bool Dialogs::dismissTop()
 {
@@ -37,11 +81,20 @@ QCoro::Task<QVariant> Dialogs::ask(QString kind, QVariantMap params, QObject *ow
 {
     auto *request = new DialogRequest(std::move(kind), std::move(params), owner, this);
     QVariant answer;
-    connect(request, &DialogRequest::settled, this, [this, request, &answer](const QVariant &value) {
+    const Opener opener;
+    connect(request, &DialogRequest::settled, this, [this, request, opener, &answer](const QVariant &value) {
         answer = value;
         m_open.removeOne(request);
-        // Queued: the page that resolved the request may still be inside its own handler.
-        QMetaObject::invokeMethod(this, &Dialogs::openChanged, Qt::QueuedConnection);
+        // Queued: the page that resolved the request may still be inside its own handler. The focus
+        // goes back after the dialog's items, deleted later, are gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, opener] {
+                emit openChanged();
+                QMetaObject::invokeMethod(
+                    this, [opener] { returnFocus(opener); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     });
     m_open.append(request);
     emit openChanged();
