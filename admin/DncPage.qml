@@ -33,6 +33,7 @@ Page {
             Layout.margins: 12
             spacing: 10
             LabeledField {
+                id: numberField
                 objectName: "numberField"
                 Layout.fillWidth: true
                 label: "Numero a bloquear"
@@ -112,8 +113,9 @@ Page {
                             elide: Text.ElideRight
                         }
                     }
-                    IconButton {
+                    RowButton {
                         objectName: "unblockButton"
+                        row: row
                         glyph: "\ue872"
                         name: "Desbloquear"
                         Accessible.name: "Desbloquear " + row.callerId
@@ -131,4 +133,6 @@ Page {
             }
         }
     }
+
+    Component.onCompleted: numberField.field.forceActiveFocus()
 }

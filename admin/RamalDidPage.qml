@@ -119,4 +119,6 @@ Page {
             }
         }
     }
+
+    Component.onCompleted: numberField.field.forceActiveFocus()
 }

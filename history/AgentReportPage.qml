@@ -119,6 +119,10 @@ Page {
                 padding: 16
                 spacing: 8
                 readonly property real inner: width - 32
+                // The list's one stop: the keyboard scrolls it with the arrows and the page keys,
+                // a screen reader reads its lines from here.
+                Accessible.role: Accessible.Pane
+                Accessible.name: "Relatório, " + page.screen.periodText
 
                 PlainLabel {
                     width: body.inner

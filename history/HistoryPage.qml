@@ -128,7 +128,8 @@ Page {
                             elide: Text.ElideRight
                         }
                     }
-                    IconButton {
+                    RowButton {
+                        row: entry
                         glyph: "\ue649"
                         name: "Retornar (reagenda na campanha)"
                         color: Theme.primary
@@ -143,16 +144,18 @@ Page {
                         Row {
                             anchors.fill: parent
                             visible: entry.hasRecording
-                            IconButton {
+                            RowButton {
                                 id: transcribeButton
+                                row: entry
                                 glyph: "\ue91f"
                                 name: "Transcrever (GROQ)"
                                 color: Theme.primary
                                 enabled: entry.canPlay
                                 onClicked: page.screen.transcrever(entry.itemId, entry.phone)
                             }
-                            IconButton {
+                            RowButton {
                                 id: listenButton
+                                row: entry
                                 glyph: "\ue038"
                                 name: "Ouvir gravacao"
                                 color: Theme.primary

@@ -8,6 +8,7 @@
 #include "opened_screen.h"
 #include "quick_items.h"
 #include "schedule_screen.h"
+#include "screen_stack.h"
 #include "test_app.h"
 #include "test_support.h"
 #include "theme.h"
@@ -29,6 +30,20 @@ const char *kHistory = R"({"data":{"calls":[
      "status":"ANSWERED","has_recording":0,"fields":{"Nome":"Ana"}},
     {"id":32,"phone":"1288","status":"NOANSWER","has_recording":0},
     {"id":33,"phone":"1377","status":"NOANSWER","has_recording":0}]}})";
+
+const char *kReport = R"({"data":{"agent":"1001","connection":{"hms":"07:30:00","sessions":2,"first":"08:00"},
+    "breaks":{"total_hms":"01:00:00","by_type":[{"break":"Almoco","hms":"01:00:00","count":1}]},
+    "calls":{"answered":3,"total":4,"per_hour":0.4,"by_status":[{"status":"ANSWERED","count":3}]}}})";
+
+const char *kDnc = R"({"data":[{"id":1,"caller_id":"5511999998888","date_income":"2026-01-05 10:12:00"},
+    {"id":3,"caller_id":"5511000000003","status":"I"}]})";
+
+const char *kInboxes = R"({"data":{"inboxes":[{"id":1,"name":"Suporte","channel":"whatsapp_api"}]}})";
+
+const char *kCallInfo =
+    R"({"data":[{"id":6,"campo":"Origem","valor":"URA"},{"id":7,"campo":"Protocolo","valor":"A-1"}]})";
+
+const char *kCampaigns = R"({"data":{"campaigns":[{"id":12,"name":"Ativo Renovacao"}]}})";
 
 // What a screen reader says for the item with the keyboard's focus: its own name, or that of
 // the nearest named item around it (a field's inner editor).
@@ -71,6 +86,36 @@ double contrast(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// From the window's first focus (where the page puts it, else where the first Tab lands), Tab
+// stops at each control once, in `order`, and comes back to the first; Shift+Tab walks the same
+// round backwards.
+void walkTabRound(QQuickWindow *window, const QStringList &order)
+{
+    if (!window->activeFocusItem() || !window->activeFocusItem()->activeFocusOnTab())
+        QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *first = window->activeFocusItem();
+    QVERIFY(first);
+    QStringList forward{focusedName(window)};
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        if (window->activeFocusItem() == first) break;
+        forward << focusedName(window);
+    }
+    QCOMPARE(window->activeFocusItem(), first);
+    QVERIFY2(forward == order, qPrintable(forward.join(u" | ")));
+
+    QStringList backward;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        if (window->activeFocusItem() == first) break;
+        backward << focusedName(window);
+    }
+    QCOMPARE(window->activeFocusItem(), first);
+    QStringList reversed = order.mid(1);
+    std::reverse(reversed.begin(), reversed.end());
+    QVERIFY2(backward == reversed, qPrintable(backward.join(u" | ")));
 }
 
 } // namespace
@@ -150,32 +195,85 @@ private slots:
         QFETCH(QStringList, order);
         OpenedScreen opened;
         QVERIFY(opened.open(screen));
-        QQuickWindow *window = opened.window();
+        walkTabRound(opened.window(), order);
+    }
 
-        // The first focus: where the page puts it, else where the first Tab lands.
-        if (!window->activeFocusItem() || !window->activeFocusItem()->activeFocusOnTab())
-            QTest::keyClick(window, Qt::Key_Tab);
-        QQuickItem *first = window->activeFocusItem();
-        QVERIFY(first);
-        QStringList forward{focusedName(window)};
-        for (int i = 0; i < 60; ++i) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            if (window->activeFocusItem() == first) break;
-            forward << focusedName(window);
-        }
-        QCOMPARE(window->activeFocusItem(), first);
-        QCOMPARE(forward, order);
-
-        QStringList backward;
-        for (int i = 0; i < 60; ++i) {
-            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
-            if (window->activeFocusItem() == first) break;
-            backward << focusedName(window);
-        }
-        QCOMPARE(window->activeFocusItem(), first);
-        QStringList reversed = order.mid(1);
-        std::reverse(reversed.begin(), reversed.end());
-        QCOMPARE(backward, reversed);
+    // The same round on each page the console opens from its menu, with a little of what each
+    // reads. Lists are one stop, named after their current row.
+    void sidePageTabWalksEveryControlAndComesBack_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("answers"); // path, body, path, body...
+        QTest::addColumn<Shown>("under");
+        QTest::addColumn<QStringList>("order");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        // The current row's button follows its row; the other rows' buttons are no stops.
+        QTest::newRow("history") << QStringLiteral("history") << QStringList{"/norvi-api/cchistory", kHistory}
+                                 << Shown::ConsoleIdle
+                                 << QStringList{"Filtrar por telefone",
+                                                "Buscar",
+                                                "1199, Vendas  ·  2030-03-07 10:00  ·  75s  ·  ANSWERED",
+                                                "Retornar (reagenda na campanha)",
+                                                "Voltar",
+                                                "Atualizar"};
+        QTest::newRow("report") << QStringLiteral("report") << QStringList{"/norvi-api/agentreport", kReport}
+                                << Shown::ConsoleIdle << QStringList{"Voltar",
+                                                                     "Período",
+                                                                     "Atualizar",
+                                                                     "Hoje",
+                                                                     "7d",
+                                                                     "30d",
+                                                                     "Relatório, " + today + "  →  " + today};
+        QTest::newRow("do-not-call") << QStringLiteral("openDnc") << QStringList{"/norvi-api/dnc", kDnc}
+                                     << Shown::ConsoleIdle
+                                     << QStringList{"Numero a bloquear",
+                                                    "Bloquear",
+                                                    "Filtrar números",
+                                                    "5511999998888, Bloqueado em 2026-01-05 10:12:00",
+                                                    "Desbloquear 5511999998888",
+                                                    "Voltar",
+                                                    "Atualizar"};
+        // The call gave the number: the message is the first empty field.
+        QTest::newRow("WhatsApp") << QStringLiteral("whatsapp")
+                                  << QStringList{"/norvi-api/whatsapp/inboxes", kInboxes,
+                                                 "/norvi-api/whatsapp/canned",  R"({"data":{"canned":[]}})",
+                                                 "/norvi-api/whatsapp/macros",  R"({"data":{"macros":[]}})"}
+                                  << Shown::ConsoleCall
+                                  << QStringList{"Mensagem", "Enviar WhatsApp", "Voltar", "Inbox (WhatsApp)",
+                                                 "Telefone do cliente"};
+        QTest::newRow("call info") << QStringLiteral("callInfo")
+                                   << QStringList{"/norvi-api/ccinfo", kCallInfo} << Shown::ConsoleCall
+                                   << QStringList{"Campo",       "Valor",          "Adicionar informacao",
+                                                  "Origem: URA", "Remover Origem", "Voltar",
+                                                  "Atualizar"};
+        QTest::newRow("CallerID / DID")
+            << QStringLiteral("openRamalDid") << QStringList{"/norvi-api/ramaldid", R"({"data":{}})"}
+            << Shown::ConsoleIdle << QStringList{"Número / DID", "Configurar", "Voltar", "Recarregar"};
+        QTest::newRow("campaigns") << QStringLiteral("openCampaigns")
+                                   << QStringList{"/norvi-api/mycampaigns", kCampaigns} << Shown::ConsoleIdle
+                                   << QStringList{"Voltar", "Atualizar", "Ativo Renovacao"};
+        QTest::newRow("customer registration")
+            << QStringLiteral("openCustomerRegister") << QStringList{} << Shown::ConsoleCall
+            << QStringList{"Buscar por CNPJ", "Buscar", "CNPJ",  "Consultar CNPJ",
+                           "Voltar",          "CNPJ",   "Email", "Telefone"};
+    }
+    void sidePageTabWalksEveryControlAndComesBack()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, answers);
+        QFETCH(Shown, under);
+        QFETCH(QStringList, order);
+        OpenedScreen opened;
+        for (qsizetype i = 0; i + 1 < answers.size(); i += 2)
+            opened.backend.on("GET", answers[i].toUtf8(), ScriptedAnswer::raw(200, answers[i + 1].toUtf8()));
+        QVERIFY(opened.open(under));
+        Screen *home = opened.console->app.stack()->top();
+        opened.console->home->runMenuAction(action);
+        QVERIFY(waitUntil([&] { return opened.console->app.stack()->top() != home; }));
+        QVERIFY(waitForRest(opened.window()));
+        QTest::qWait(300); // its first reads shown
+        QVERIFY(waitForRest(opened.window()));
+        walkTabRound(opened.window(), order);
     }
     // Reached with Tab, a control is ringed; pressed with the mouse, the same control is not.
     void ringFollowsTheKeyboardNotTheMouse_data()
@@ -442,6 +540,42 @@ private slots:
         QTest::mousePress(window, Qt::LeftButton, {}, at);
         QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(1, window->height() - 2));
         QVERIFY(!ringShown(list));
+    }
+
+    // A list of one tall row (the report) scrolls by the keyboard: Down and Page Down move what
+    // lies below the window into view, Up and Page Up back, never past either end.
+    void tallRowScrollsByKeyboard()
+    {
+        OpenedScreen opened;
+        opened.backend.on("GET", "/norvi-api/agentreport", ScriptedAnswer::raw(200, kReport));
+        QVERIFY(opened.open(Shown::ConsoleIdle, {430, 500}));
+        QQuickWindow *window = opened.window();
+        opened.console->home->openReport();
+        QVERIFY(waitUntil([&] { return pageShowsText(opened.root(), "Pausas por tipo"); }));
+        QVERIFY(waitForRest(window));
+        QQuickItem *list = findShownNamed(window, "listItems");
+        QVERIFY(list);
+        const auto top = [&] { return list->property("contentY").toReal(); };
+        const auto end = [&] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() -
+                   list->height();
+        };
+        QVERIFY(end() > top() + 100);
+        QVERIFY2(tabToNamed(window, QStringLiteral("Relatório, ") +
+                                        QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("  →  ") +
+                                        QDate::currentDate().toString(Qt::ISODate)),
+                 qPrintable(focusedName(window)));
+        const qreal start = top();
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY(top() > start);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(top(), end());
+        QTest::keyClick(window, Qt::Key_Up);
+        QVERIFY(top() < end());
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(window, Qt::Key_PageUp);
+        QCOMPARE(top(), start);
     }
 
     // The figures' strip reads each cell once, as its label and value, not as loose numbers.

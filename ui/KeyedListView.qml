@@ -35,19 +35,36 @@ ListView {
         keyboardOnRow = rowFocused
     }
 
-    // Up and Down move to the row above or below and give it the keyboard's focus.
+    // Up and Down move to the row above or below and give it the keyboard's focus; past the
+    // first or last row (or in a list of one tall row) they scroll instead, as Page Up and Page
+    // Down always do, so what lies below the window is reached without a pointer.
     function step(forward: bool) {
+        const before = currentIndex
         if (forward)
             incrementCurrentIndex()
         else
             decrementCurrentIndex()
+        if (currentIndex === before) {
+            scrollBy(forward ? 48 : -48)
+            return
+        }
         if (currentItem) {
             currentItem.forceActiveFocus()
             ringCurrent()
         }
     }
+    function scrollBy(dy: real) {
+        const end = originY + Math.max(0, contentHeight - height)
+        contentY = Math.max(originY, Math.min(end, contentY + dy))
+    }
     Keys.onUpPressed: step(false)
     Keys.onDownPressed: step(true)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+            scrollBy((event.key === Qt.Key_PageDown ? 1 : -1) * height * 0.9)
+            event.accepted = true
+        }
+    }
     // Enter acts on the focused row like Space and a click (a button in the row keeps its own).
     Keys.onReturnPressed: activateCurrent()
     Keys.onEnterPressed: activateCurrent()

@@ -49,8 +49,9 @@ Control {
                 wrapMode: Text.Wrap
             }
         }
-        IconButton {
+        RowButton {
             objectName: "removeButton"
+            row: row
             glyph: "\ue872"
             name: "Remover"
             enabled: row.removable

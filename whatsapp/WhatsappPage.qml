@@ -197,4 +197,7 @@ Page {
             }
         }
     }
+
+    // The first empty field: the message when the call gave the number.
+    Component.onCompleted: (page.screen.phone === "" ? phone.field : messageArea).forceActiveFocus()
 }

@@ -320,7 +320,29 @@ def main():
                 keys.key("Return")
         check(focused_on(named("Filtrar por telefone"), 15), "the history starts in its filter (%s)"
               % focus.described())
-        listen = tab_to(lambda n: n.name == "Ouvir gravacao", "a recording's \"Ouvir gravacao\"", presses=60)
+        listen = None
+        # The list is one stop; a row's buttons follow it on Tab, so the rows are walked with Down
+        # until one has a recording to play.
+        if tab_to(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM, "the history's rows") is not None:
+            for _ in range(20):
+                row = focus.now()
+                for _ in range(3):
+                    node = tab_to(lambda n: True, "the row's next control", presses=1)
+                    if node is None or node.getRole() != pyatspi.ROLE_PUSH_BUTTON or node.name in ("Voltar",
+                                                                                                   "Atualizar"):
+                        break
+                    if node.name == "Ouvir gravacao":
+                        listen = node
+                        break
+                if listen is not None:
+                    break
+                tab_to(lambda n: n.getRole() == pyatspi.ROLE_LIST_ITEM, "the row again by Shift+Tab", presses=5,
+                       back=True)
+                moves = focus.moves
+                keys.key("Down")
+                if wait_for(lambda: focus.moves != moves, 3, 0.02) is None or focus.now() == row:
+                    break
+        check(listen is not None, "a recording's \"Ouvir gravacao\" reached from its row (%s)" % focus.described())
         if listen is not None:
             keys.key("Return")
             check(focused_on(named("Pausar"), 20), "the player starts on its \"Pausar\" as it plays (%s)"
