@@ -55,7 +55,9 @@ Page {
         opacity: 0.55
     }
 
-    ListView {
+    // One Tab stop: the arrows walk the lines, Enter copies one, Tab goes on to its "Copiar".
+    KeyedListView {
+        id: lines
         anchors.fill: parent
         visible: page.screen.rows.count > 0
         model: page.screen.rows
@@ -92,16 +94,13 @@ Page {
                         color: Theme.onSurface
                     }
                 }
-                ToolButton {
-                    contentItem: Icon {
-                        glyph: "\ue14d"
-                        size: 18
-                        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.75)
-                    }
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Copiar"
+                RowButton {
+                    row: entry
+                    glyph: "\ue14d"
+                    size: 18
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.75)
+                    name: "Copiar"
                     Accessible.name: "Copiar " + entry.label
-                    Accessible.onPressAction: clicked()
                     onClicked: page.screen.copy(entry.label, entry.value)
                 }
             }
@@ -118,4 +117,7 @@ Page {
             }
         }
     }
+
+    // Opened to be read: the keyboard starts on the first line.
+    Component.onCompleted: lines.forceActiveFocus(Qt.TabFocusReason)
 }

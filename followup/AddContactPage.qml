@@ -113,4 +113,7 @@ Page {
             }
         }
     }
+
+    // The first campaign read comes chosen: the number is the first empty field.
+    Component.onCompleted: phone.field.forceActiveFocus()
 }

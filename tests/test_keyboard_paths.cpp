@@ -89,29 +89,36 @@ double contrast(const QColor &a, const QColor &b)
 }
 
 // From the window's first focus (where the page puts it, else where the first Tab lands), Tab
-// stops at each control once, in `order`, and comes back to the first; Shift+Tab walks the same
-// round backwards.
+// stops at each control once, in `order`, and comes back to the first, twice over; Shift+Tab walks
+// the same round backwards.
 void walkTabRound(QQuickWindow *window, const QStringList &order)
 {
-    if (!window->activeFocusItem() || !window->activeFocusItem()->activeFocusOnTab())
-        QTest::keyClick(window, Qt::Key_Tab);
+    // A list's row counts as its list, the Tab stop.
+    bool placed = false;
+    for (QQuickItem *item = window->activeFocusItem(); item && !placed; item = item->parentItem())
+        placed = item->activeFocusOnTab();
+    if (!placed) QTest::keyClick(window, Qt::Key_Tab);
     QQuickItem *first = window->activeFocusItem();
     QVERIFY(first);
-    QStringList forward{focusedName(window)};
-    for (int i = 0; i < 60; ++i) {
-        QTest::keyClick(window, Qt::Key_Tab);
-        if (window->activeFocusItem() == first) break;
-        forward << focusedName(window);
-    }
+    // The names met on one lap round, the first left out.
+    const auto lap = [&](bool forward) {
+        QStringList names;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(window, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            if (window->activeFocusItem() == first) break;
+            names << focusedName(window);
+        }
+        return names;
+    };
+    const QStringList forward = QStringList{focusedName(window)} + lap(true);
     QCOMPARE(window->activeFocusItem(), first);
     QVERIFY2(forward == order, qPrintable(forward.join(u" | ")));
+    // A second lap the same: coming back into a list lands on its row, not where it was left.
+    const QStringList again = QStringList{focusedName(window)} + lap(true);
+    QVERIFY2(again == order, qPrintable(again.join(u" | ")));
 
-    QStringList backward;
-    for (int i = 0; i < 60; ++i) {
-        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
-        if (window->activeFocusItem() == first) break;
-        backward << focusedName(window);
-    }
+    const QStringList backward = lap(false);
     QCOMPARE(window->activeFocusItem(), first);
     QStringList reversed = order.mid(1);
     std::reverse(reversed.begin(), reversed.end());
@@ -246,6 +253,15 @@ private slots:
                                    << QStringList{"Campo",       "Valor",          "Adicionar informacao",
                                                   "Origem: URA", "Remover Origem", "Voltar",
                                                   "Atualizar"};
+        QTest::newRow("customer details")
+            << QStringLiteral("openCustomerDetails") << QStringList{} << Shown::ConsoleCall
+            << QStringList{"Nome: Cliente Ficticio", "Copiar Nome",    "Voltar",
+                           "Diminuir texto",         "Aumentar texto", "Copiar tudo"};
+        QTest::newRow("new contact") << QStringLiteral("openAddContact")
+                                     << QStringList{"/norvi-api/mycampaigns", kCampaigns}
+                                     << Shown::ConsoleIdle
+                                     << QStringList{"Telefone", "Nome (opcional)", "Adicionar a campanha",
+                                                    "Voltar", "Campanha"};
         QTest::newRow("CallerID / DID")
             << QStringLiteral("openRamalDid") << QStringList{"/norvi-api/ramaldid", R"({"data":{}})"}
             << Shown::ConsoleIdle << QStringList{"Número / DID", "Configurar", "Voltar", "Recarregar"};
@@ -268,7 +284,14 @@ private slots:
             opened.backend.on("GET", answers[i].toUtf8(), ScriptedAnswer::raw(200, answers[i + 1].toUtf8()));
         QVERIFY(opened.open(under));
         Screen *home = opened.console->app.stack()->top();
-        opened.console->home->runMenuAction(action);
+        // A menu tile, else a button of the console or of its call panel.
+        QObject *panel = home->property("callPanel").value<QObject *>();
+        if (home->metaObject()->indexOfMethod(qPrintable(action + "()")) >= 0)
+            QVERIFY(QMetaObject::invokeMethod(home, qPrintable(action)));
+        else if (panel && panel->metaObject()->indexOfMethod(qPrintable(action + "()")) >= 0)
+            QVERIFY(QMetaObject::invokeMethod(panel, qPrintable(action)));
+        else
+            opened.console->home->runMenuAction(action);
         QVERIFY(waitUntil([&] { return opened.console->app.stack()->top() != home; }));
         QVERIFY(waitForRest(opened.window()));
         QTest::qWait(300); // its first reads shown

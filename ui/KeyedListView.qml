@@ -25,7 +25,12 @@ ListView {
 
     // Tab into the list lands on the current row (its own focus follows the view's: looked at
     // once both settled).
-    onActiveFocusChanged: if (activeFocus) settle.restart()
+    onActiveFocusChanged: {
+        if (activeFocus)
+            settle.restart()
+        else if (currentItem)
+            currentItem.focus = true // Tab back in lands on the row, not on the row's button it left from
+    }
     Timer {
         id: settle
         interval: 0
