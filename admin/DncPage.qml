@@ -86,7 +86,8 @@ Page {
                 required property string dateIncome
                 required property bool removable
                 width: ListView.view.width
-                height: 64
+                // Taller when a large text size takes the date to a second line.
+                height: Math.max(64, implicitHeight)
                 Accessible.name: dateIncome !== "" ? callerId + ", Bloqueado em " + dateIncome : callerId
                 contentItem: RowLayout {
                     spacing: 12
@@ -110,7 +111,7 @@ Page {
                             text: "Bloqueado em " + row.dateIncome
                             font.pixelSize: 12 * Theme.textScale
                             color: Theme.onSurfaceVariant
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                     }
                     RowButton {

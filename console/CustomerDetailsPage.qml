@@ -11,40 +11,25 @@ Page {
     id: page
     required property CustomerDetailsScreen screen
 
-    header: ToolBar {
-        Material.background: Theme.primary
-        Material.foreground: Theme.onPrimary
-        implicitHeight: 56
-        RowLayout {
-            anchors.fill: parent
-            anchors.rightMargin: 4
-            spacing: 0
-            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue5c4"; name: "Voltar"; onClicked: page.screen.close() }
-            PlainLabel {
-                Layout.fillWidth: true
-                text: "Dados do cliente"
-                font.pixelSize: 20 * Theme.textScale
-                font.weight: Font.Medium
-                color: Theme.onPrimary
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-            }
-            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
-            PlainLabel {
-                text: page.screen.scaleText
-                font.pixelSize: 12 * Theme.textScale
-                color: Theme.onPrimary
-                Accessible.name: "Tamanho do texto " + text
-            }
-            IconButton { size: 22; color: Theme.onPrimary; glyph: "\ue245"; name: "Aumentar texto"; onClicked: page.screen.larger() }
-            IconButton {
-                size: 22
-                color: Theme.onPrimary
-                glyph: "\ue14d"
-                name: "Copiar tudo"
-                enabled: page.screen.rows.count > 0
-                onClicked: page.screen.copyAll()
-            }
+    header: TitleBar {
+        title: "Dados do cliente"
+        showBack: true
+        onBack: page.screen.close()
+        IconButton { color: Theme.onPrimary; glyph: "\ue165"; name: "Diminuir texto"; onClicked: page.screen.smaller() }
+        PlainLabel {
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.screen.scaleText
+            font.pixelSize: 12 * Theme.textScale
+            color: Theme.onPrimary
+            Accessible.name: "Tamanho do texto " + text
+        }
+        IconButton { color: Theme.onPrimary; glyph: "\ue245"; name: "Aumentar texto"; onClicked: page.screen.larger() }
+        IconButton {
+            color: Theme.onPrimary
+            glyph: "\ue14d"
+            name: "Copiar tudo"
+            enabled: page.screen.rows.count > 0
+            onClicked: page.screen.copyAll()
         }
     }
 

@@ -100,7 +100,7 @@ Page {
                 objectName: "reportPeriod"
                 text: page.screen.periodText
                 font.weight: Font.DemiBold
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
             TextButton { text: "Hoje"; onClicked: page.screen.quick(0) }
             TextButton { text: "7d"; onClicked: page.screen.quick(7) }

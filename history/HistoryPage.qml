@@ -123,9 +123,8 @@ Page {
                             text: entry.subtitle
                             font.pixelSize: 12 * Theme.textScale
                             color: Theme.onSurfaceVariant
-                            // One line: the status at its start stays whole, the rest is cut.
-                            maximumLineCount: 1
-                            elide: Text.ElideRight
+                            // Whole, on a second line when the text is large.
+                            wrapMode: Text.Wrap
                         }
                     }
                     RowButton {

@@ -8,7 +8,7 @@
 #include "opened_screen.h"
 #include "quick_items.h"
 #include "schedule_screen.h"
-#include "screen_stack.h"
+#include "side_pages.h"
 #include "test_app.h"
 #include "test_support.h"
 #include "theme.h"
@@ -34,16 +34,6 @@ const char *kHistory = R"({"data":{"calls":[
 const char *kReport = R"({"data":{"agent":"1001","connection":{"hms":"07:30:00","sessions":2,"first":"08:00"},
     "breaks":{"total_hms":"01:00:00","by_type":[{"break":"Almoco","hms":"01:00:00","count":1}]},
     "calls":{"answered":3,"total":4,"per_hour":0.4,"by_status":[{"status":"ANSWERED","count":3}]}}})";
-
-const char *kDnc = R"({"data":[{"id":1,"caller_id":"5511999998888","date_income":"2026-01-05 10:12:00"},
-    {"id":3,"caller_id":"5511000000003","status":"I"}]})";
-
-const char *kInboxes = R"({"data":{"inboxes":[{"id":1,"name":"Suporte","channel":"whatsapp_api"}]}})";
-
-const char *kCallInfo =
-    R"({"data":[{"id":6,"campo":"Origem","valor":"URA"},{"id":7,"campo":"Protocolo","valor":"A-1"}]})";
-
-const char *kCampaigns = R"({"data":{"campaigns":[{"id":12,"name":"Ativo Renovacao"}]}})";
 
 // What a screen reader says for the item with the keyboard's focus: its own name, or that of
 // the nearest named item around it (a field's inner editor).
@@ -209,95 +199,49 @@ private slots:
     // reads. Lists are one stop, named after their current row.
     void sidePageTabWalksEveryControlAndComesBack_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("answers"); // path, body, path, body...
-        QTest::addColumn<Shown>("under");
+        QTest::addColumn<SidePage>("page");
         QTest::addColumn<QStringList>("order");
         const QString today = QDate::currentDate().toString(Qt::ISODate);
-        // The current row's button follows its row; the other rows' buttons are no stops.
-        QTest::newRow("history") << QStringLiteral("history") << QStringList{"/norvi-api/cchistory", kHistory}
-                                 << Shown::ConsoleIdle
-                                 << QStringList{"Filtrar por telefone",
-                                                "Buscar",
-                                                "1199, Vendas  ·  2030-03-07 10:00  ·  75s  ·  ANSWERED",
-                                                "Retornar (reagenda na campanha)",
-                                                "Voltar",
-                                                "Atualizar"};
-        QTest::newRow("report") << QStringLiteral("report") << QStringList{"/norvi-api/agentreport", kReport}
-                                << Shown::ConsoleIdle << QStringList{"Voltar",
-                                                                     "Período",
-                                                                     "Atualizar",
-                                                                     "Hoje",
-                                                                     "7d",
-                                                                     "30d",
-                                                                     "Relatório, " + today + "  →  " + today};
-        QTest::newRow("do-not-call") << QStringLiteral("openDnc") << QStringList{"/norvi-api/dnc", kDnc}
-                                     << Shown::ConsoleIdle
-                                     << QStringList{"Numero a bloquear",
-                                                    "Bloquear",
-                                                    "Filtrar números",
-                                                    "5511999998888, Bloqueado em 2026-01-05 10:12:00",
-                                                    "Desbloquear 5511999998888",
-                                                    "Voltar",
-                                                    "Atualizar"};
-        // The call gave the number: the message is the first empty field.
-        QTest::newRow("WhatsApp") << QStringLiteral("whatsapp")
-                                  << QStringList{"/norvi-api/whatsapp/inboxes", kInboxes,
-                                                 "/norvi-api/whatsapp/canned",  R"({"data":{"canned":[]}})",
-                                                 "/norvi-api/whatsapp/macros",  R"({"data":{"macros":[]}})"}
-                                  << Shown::ConsoleCall
-                                  << QStringList{"Mensagem", "Enviar WhatsApp", "Voltar", "Inbox (WhatsApp)",
-                                                 "Telefone do cliente"};
-        QTest::newRow("call info") << QStringLiteral("callInfo")
-                                   << QStringList{"/norvi-api/ccinfo", kCallInfo} << Shown::ConsoleCall
-                                   << QStringList{"Campo",       "Valor",          "Adicionar informacao",
-                                                  "Origem: URA", "Remover Origem", "Voltar",
-                                                  "Atualizar"};
-        QTest::newRow("customer details")
-            << QStringLiteral("openCustomerDetails") << QStringList{} << Shown::ConsoleCall
-            << QStringList{"Nome: Cliente Ficticio", "Copiar Nome",    "Voltar",
-                           "Diminuir texto",         "Aumentar texto", "Copiar tudo"};
-        QTest::newRow("new contact") << QStringLiteral("openAddContact")
-                                     << QStringList{"/norvi-api/mycampaigns", kCampaigns}
-                                     << Shown::ConsoleIdle
-                                     << QStringList{"Telefone", "Nome (opcional)", "Adicionar a campanha",
-                                                    "Voltar", "Campanha"};
-        QTest::newRow("CallerID / DID")
-            << QStringLiteral("openRamalDid") << QStringList{"/norvi-api/ramaldid", R"({"data":{}})"}
-            << Shown::ConsoleIdle << QStringList{"Número / DID", "Configurar", "Voltar", "Recarregar"};
-        QTest::newRow("campaigns") << QStringLiteral("openCampaigns")
-                                   << QStringList{"/norvi-api/mycampaigns", kCampaigns} << Shown::ConsoleIdle
-                                   << QStringList{"Voltar", "Atualizar", "Ativo Renovacao"};
-        QTest::newRow("customer registration")
-            << QStringLiteral("openCustomerRegister") << QStringList{} << Shown::ConsoleCall
-            << QStringList{"Buscar por CNPJ", "Buscar", "CNPJ",  "Consultar CNPJ",
-                           "Voltar",          "CNPJ",   "Email", "Telefone"};
+        // The current row's buttons follow it; the other rows' buttons are no stops.
+        const QHash<QString, QStringList> orders{
+            {"history",
+             {"Filtrar por telefone", "Buscar", "1199, Vendas  ·  2030-03-07 10:00  ·  75s  ·  ANSWERED",
+              "Retornar (reagenda na campanha)", "Voltar", "Atualizar"}},
+            {"report",
+             {"Voltar", "Período", "Atualizar", "Hoje", "7d", "30d",
+              "Relatório, " + today + "  →  " + today}},
+            {"do-not-call",
+             {"Numero a bloquear", "Bloquear", "Filtrar números",
+              "5511999998888, Bloqueado em 2026-01-05 10:12:00", "Desbloquear 5511999998888", "Voltar",
+              "Atualizar"}},
+            // The call gave the number: the message is the first empty field.
+            {"WhatsApp",
+             {"Mensagem", "Enviar WhatsApp", "Voltar", "Inbox (WhatsApp)", "Telefone do cliente"}},
+            {"call info",
+             {"Campo", "Valor", "Adicionar informacao", "Origem: URA", "Remover Origem", "Voltar",
+              "Atualizar"}},
+            {"customer details",
+             {"Nome: Cliente Ficticio", "Copiar Nome", "Voltar", "Diminuir texto", "Aumentar texto",
+              "Copiar tudo"}},
+            {"new contact", {"Telefone", "Nome (opcional)", "Adicionar a campanha", "Voltar", "Campanha"}},
+            {"CallerID / DID", {"Número / DID", "Configurar", "Voltar", "Recarregar"}},
+            {"campaigns", {"Voltar", "Atualizar", "Ativo Renovacao"}},
+            {"customer registration",
+             {"Buscar por CNPJ", "Buscar", "CNPJ", "Consultar CNPJ", "Voltar", "CNPJ", "Email", "Telefone"}},
+        };
+        for (const SidePage &page : sidePages())
+            QTest::newRow(qPrintable(page.name)) << page << orders.value(page.name);
     }
     void sidePageTabWalksEveryControlAndComesBack()
     {
-        QFETCH(QString, action);
-        QFETCH(QStringList, answers);
-        QFETCH(Shown, under);
+        QFETCH(SidePage, page);
         QFETCH(QStringList, order);
+        QVERIFY2(!order.isEmpty(), "no Tab order written down for this page");
         OpenedScreen opened;
-        for (qsizetype i = 0; i + 1 < answers.size(); i += 2)
-            opened.backend.on("GET", answers[i].toUtf8(), ScriptedAnswer::raw(200, answers[i + 1].toUtf8()));
-        QVERIFY(opened.open(under));
-        Screen *home = opened.console->app.stack()->top();
-        // A menu tile, else a button of the console or of its call panel.
-        QObject *panel = home->property("callPanel").value<QObject *>();
-        if (home->metaObject()->indexOfMethod(qPrintable(action + "()")) >= 0)
-            QVERIFY(QMetaObject::invokeMethod(home, qPrintable(action)));
-        else if (panel && panel->metaObject()->indexOfMethod(qPrintable(action + "()")) >= 0)
-            QVERIFY(QMetaObject::invokeMethod(panel, qPrintable(action)));
-        else
-            opened.console->home->runMenuAction(action);
-        QVERIFY(waitUntil([&] { return opened.console->app.stack()->top() != home; }));
-        QVERIFY(waitForRest(opened.window()));
-        QTest::qWait(300); // its first reads shown
-        QVERIFY(waitForRest(opened.window()));
+        QVERIFY(openSidePage(opened, page));
         walkTabRound(opened.window(), order);
     }
+
     // Reached with Tab, a control is ringed; pressed with the mouse, the same control is not.
     void ringFollowsTheKeyboardNotTheMouse_data()
     {

@@ -3,6 +3,7 @@
 #include "app_identity.h"
 #include "opened_screen.h"
 #include "quick_items.h"
+#include "side_pages.h"
 #include "test_app.h"
 #include "text_scale.h"
 #include "theme.h"
@@ -98,8 +99,32 @@ private slots:
         Theme::instance()->setTextScale(1.5);
         OpenedScreen opened;
         QVERIFY(opened.open(screen, AppIdentity::kWindowSize));
+        QVERIFY(waitForRest(opened.window()));
+        showsEveryTextWhole(opened, shot);
+    }
+
+    // The same on every page the console opens over itself.
+    void sidePagesFitAtHalfAgainTheSize_data()
+    {
+        QTest::addColumn<SidePage>("page");
+        for (const SidePage &page : sidePages())
+            QTest::newRow(qPrintable(page.name)) << page;
+    }
+    void sidePagesFitAtHalfAgainTheSize()
+    {
+        QFETCH(SidePage, page);
+        Theme::instance()->setTextScale(1.5);
+        OpenedScreen opened;
+        QVERIFY(openSidePage(opened, page, AppIdentity::kWindowSize));
+        const bool shown =
+            page.name == QLatin1String("history") || page.name == QLatin1String("customer details");
+        showsEveryTextWhole(opened, shown ? QString(page.name).replace(u' ', u'_') + "_text_150" : QString());
+    }
+
+private:
+    void showsEveryTextWhole(OpenedScreen &opened, const QString &shot)
+    {
         QQuickWindow *window = opened.window();
-        QVERIFY(waitForRest(window));
         QCOMPARE(window->width(), AppIdentity::kWindowSize.width());
         // The text did grow: a plain label is half again its normal 14 px.
         QQuickItem *label = findVisual(opened.root(), [](QQuickItem *item) {
