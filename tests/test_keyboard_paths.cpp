@@ -25,16 +25,6 @@
 
 namespace {
 
-const char *kHistory = R"({"data":{"calls":[
-    {"id":31,"phone":"1199","campaign":"Vendas","start_time":"2030-03-07 10:00","duration":75,
-     "status":"ANSWERED","has_recording":0,"fields":{"Nome":"Ana"}},
-    {"id":32,"phone":"1288","status":"NOANSWER","has_recording":0},
-    {"id":33,"phone":"1377","status":"NOANSWER","has_recording":0}]}})";
-
-const char *kReport = R"({"data":{"agent":"1001","connection":{"hms":"07:30:00","sessions":2,"first":"08:00"},
-    "breaks":{"total_hms":"01:00:00","by_type":[{"break":"Almoco","hms":"01:00:00","count":1}]},
-    "calls":{"answered":3,"total":4,"per_hour":0.4,"by_status":[{"status":"ANSWERED","count":3}]}}})";
-
 // What a screen reader says for the item with the keyboard's focus: its own name, or that of
 // the nearest named item around it (a field's inner editor).
 QString focusedName(QQuickWindow *window)
@@ -442,7 +432,8 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(bool, over);
         OpenedScreen opened;
-        opened.backend.on("GET", "/norvi-api/cchistory", ScriptedAnswer::json(Json::parse(kHistory)));
+        const QStringList history = sidePage("history").answers;
+        opened.backend.on("GET", history[0].toUtf8(), ScriptedAnswer::raw(200, history[1].toUtf8()));
         QVERIFY(opened.open(Shown::ConsoleIdle));
         QQuickWindow *window = opened.window();
         QVERIFY(QMetaObject::invokeMethod(opened.console->home, qPrintable(opener)));
@@ -458,12 +449,9 @@ private slots:
     void listRowsMoveWithArrowsAndActWithEnter()
     {
         OpenedScreen opened;
-        opened.backend.on("GET", "/norvi-api/cchistory", ScriptedAnswer::json(Json::parse(kHistory)));
-        QVERIFY(opened.open(Shown::ConsoleIdle));
+        QVERIFY(openSidePage(opened, sidePage("history")));
         QQuickWindow *window = opened.window();
-        opened.console->home->openHistory();
-        QVERIFY(waitUntil([&] { return pageShowsText(opened.root(), "1377"); }));
-        QVERIFY(waitForRest(window));
+        QVERIFY(pageShowsText(opened.root(), "1377"));
         QQuickItem *list = findShownNamed(window, "listItems");
         QVERIFY(list);
         const auto current = [&] { return list->property("currentIndex").toInt(); };
@@ -514,12 +502,9 @@ private slots:
     void tallRowScrollsByKeyboard()
     {
         OpenedScreen opened;
-        opened.backend.on("GET", "/norvi-api/agentreport", ScriptedAnswer::raw(200, kReport));
-        QVERIFY(opened.open(Shown::ConsoleIdle, {430, 500}));
+        QVERIFY(openSidePage(opened, sidePage("report"), {430, 500}));
         QQuickWindow *window = opened.window();
-        opened.console->home->openReport();
-        QVERIFY(waitUntil([&] { return pageShowsText(opened.root(), "Pausas por tipo"); }));
-        QVERIFY(waitForRest(window));
+        QVERIFY(pageShowsText(opened.root(), "Pausas por tipo"));
         QQuickItem *list = findShownNamed(window, "listItems");
         QVERIFY(list);
         const auto top = [&] { return list->property("contentY").toReal(); };

@@ -3,6 +3,8 @@
 #include "home_screen.h"
 #include "screen_stack.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *kHistory = R"({"data":{"calls":[
@@ -46,6 +48,15 @@ const QList<SidePage> &sidePages()
         {"customer registration", "openCustomerRegister", {}, Shown::ConsoleCall},
     };
     return pages;
+}
+
+const SidePage &sidePage(const QString &name)
+{
+    const QList<SidePage> &pages = sidePages();
+    const auto found =
+        std::find_if(pages.cbegin(), pages.cend(), [&](const SidePage &page) { return page.name == name; });
+    Q_ASSERT(found != pages.cend());
+    return *found;
 }
 
 bool openSidePage(OpenedScreen &opened, const SidePage &page, QSize size)

@@ -17,6 +17,8 @@ struct SidePage
 };
 
 const QList<SidePage> &sidePages();
+// The one named `name`.
+const SidePage &sidePage(const QString &name);
 
 // Opens `page` over the console on `opened` and waits until it rests with its first reads shown.
 bool openSidePage(OpenedScreen &opened, const SidePage &page, QSize size = {430, 1100});
