@@ -11,7 +11,7 @@ IconButton {
     activeFocusOnTab: row.ListView.view ? row.ListView.isCurrentItem : true
     Keys.onBacktabPressed: event => {
         const view = row.ListView.view
-        if (!view || holds(button.nextItemInFocusChain(false))) {
+        if (!view || !row.ListView.isCurrentItem || holds(button.nextItemInFocusChain(false))) {
             event.accepted = false
             return
         }
