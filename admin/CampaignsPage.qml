@@ -28,6 +28,7 @@ Page {
     LoadedListBody {
         anchors.fill: parent
         list: page.screen.list
+        takesFocusWhenShown: true
         delegate: ListRow {
             id: entry
             objectName: "campaignEntry"

@@ -112,6 +112,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             list: page.screen.report
+            takesFocusWhenShown: true
             delegate: Column {
                 id: body
                 required property var modelData

@@ -192,14 +192,15 @@ private slots:
         QTest::addColumn<SidePage>("page");
         QTest::addColumn<QStringList>("order");
         const QString today = QDate::currentDate().toString(Qt::ISODate);
-        // The current row's buttons follow it; the other rows' buttons are no stops.
+        // The current row's buttons follow it; the other rows' buttons are no stops. A page read
+        // for its rows (the report, the campaigns) starts on them once they show.
         const QHash<QString, QStringList> orders{
             {"history",
              {"Filtrar por telefone", "Buscar", "1199, Vendas  ·  2030-03-07 10:00  ·  75s  ·  ANSWERED",
               "Retornar (reagenda na campanha)", "Voltar", "Atualizar"}},
             {"report",
-             {"Voltar", "Período", "Atualizar", "Hoje", "7d", "30d",
-              "Relatório, " + today + "  →  " + today}},
+             {"Relatório, " + today + "  →  " + today, "Voltar", "Período", "Atualizar", "Hoje", "7d",
+              "30d"}},
             {"do-not-call",
              {"Numero a bloquear", "Bloquear", "Filtrar números",
               "5511999998888, Bloqueado em 2026-01-05 10:12:00", "Desbloquear 5511999998888", "Voltar",
@@ -215,7 +216,7 @@ private slots:
               "Copiar tudo"}},
             {"new contact", {"Telefone", "Nome (opcional)", "Adicionar a campanha", "Voltar", "Campanha"}},
             {"CallerID / DID", {"Número / DID", "Configurar", "Voltar", "Recarregar"}},
-            {"campaigns", {"Voltar", "Atualizar", "Ativo Renovacao"}},
+            {"campaigns", {"Ativo Renovacao", "Voltar", "Atualizar"}},
             {"customer registration",
              {"Buscar por CNPJ", "Buscar", "CNPJ", "Consultar CNPJ", "Voltar", "CNPJ", "Email", "Telefone"}},
         };

@@ -14,6 +14,9 @@ Item {
     property string viewName: "listItems"
     property bool reuseItems: false
     property alias view: listView
+    // For a page whose rows are what it is opened for: when they first show and the keyboard is
+    // still on the page itself (no control taken yet), the list takes it.
+    property bool takesFocusWhenShown: false
 
     readonly property bool settled: !body.tracker.loading && body.tracker.error === ""
 
@@ -54,5 +57,14 @@ Item {
         delegate: body.delegate
         reuseItems: body.reuseItems
         ScrollBar.vertical: ScrollBar {}
+        onVisibleChanged: if (visible && body.takesFocusWhenShown && body.keyboardOnPage()) forceActiveFocus()
+    }
+
+    function keyboardOnPage(): bool {
+        const focused = body.Window.activeFocusItem
+        for (let at = body.parent; at; at = at.parent)
+            if (at === focused)
+                return true
+        return false
     }
 }
