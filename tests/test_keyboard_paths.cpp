@@ -433,8 +433,7 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(bool, over);
         OpenedScreen opened;
-        const QStringList history = sidePage("history").answers;
-        opened.backend.on("GET", history[0].toUtf8(), ScriptedAnswer::raw(200, history[1].toUtf8()));
+        serveSidePage(opened.backend, sidePage("history"));
         QVERIFY(opened.open(Shown::ConsoleIdle));
         QQuickWindow *window = opened.window();
         QVERIFY(QMetaObject::invokeMethod(opened.console->home, qPrintable(opener)));

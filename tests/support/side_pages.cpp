@@ -59,11 +59,15 @@ const SidePage &sidePage(const QString &name)
     return *found;
 }
 
-bool openSidePage(OpenedScreen &opened, const SidePage &page, QSize size)
+void serveSidePage(FakeBackend &backend, const SidePage &page)
 {
     for (qsizetype i = 0; i + 1 < page.answers.size(); i += 2)
-        opened.backend.on("GET", page.answers[i].toUtf8(),
-                          ScriptedAnswer::raw(200, page.answers[i + 1].toUtf8()));
+        backend.on("GET", page.answers[i].toUtf8(), ScriptedAnswer::raw(200, page.answers[i + 1].toUtf8()));
+}
+
+bool openSidePage(OpenedScreen &opened, const SidePage &page, QSize size)
+{
+    serveSidePage(opened.backend, page);
     if (!opened.open(page.under, size)) return false;
     HomeScreen *home = opened.console->home;
     Screen *console = opened.console->app.stack()->top();

@@ -20,6 +20,9 @@ const QList<SidePage> &sidePages();
 // The one named `name`.
 const SidePage &sidePage(const QString &name);
 
+// Scripts `backend` with what `page` reads.
+void serveSidePage(FakeBackend &backend, const SidePage &page);
+
 // Opens `page` over the console on `opened` and waits until it rests with its first reads shown.
 bool openSidePage(OpenedScreen &opened, const SidePage &page, QSize size = {430, 1100});
 
